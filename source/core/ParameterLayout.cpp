@@ -15,53 +15,55 @@ Range range(float start, float end, float interval = 0.0f, float skew = 1.0f)
     return Range(start, end, interval, skew, false);
 }
 
-std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter(const juce::String& id, const juce::String& name, Range r,
-                                                              float defaultValue)
+std::unique_ptr<juce::AudioParameterFloat>
+makeFloatParameter(const juce::String& id, const juce::String& name, Range r, float defaultValue)
 {
-    return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { id, namedVersionHint }, name, r,
+    return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{ id, namedVersionHint }, name, r,
                                                        defaultValue);
 }
 
-std::unique_ptr<juce::AudioParameterFloat> makeCutoffParameter(const juce::String& id, const juce::String& name, const Range& r,
-                                                               float defaultValue)
+std::unique_ptr<juce::AudioParameterFloat>
+makeCutoffParameter(const juce::String& id, const juce::String& name, const Range& r, float defaultValue)
 {
     Range copy(r.start, r.end, r.interval, r.skew, r.symmetricSkew);
-    return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { id, namedVersionHint }, name, copy,
+    return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{ id, namedVersionHint }, name, copy,
                                                        defaultValue);
 }
 
-std::unique_ptr<juce::AudioParameterFloat> makeLFORateParameter(const juce::String& id, const juce::String& name,
-                                                                Range r, float defaultValue)
+std::unique_ptr<juce::AudioParameterFloat>
+makeLFORateParameter(const juce::String& id, const juce::String& name, Range r, float defaultValue)
 {
-    return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { id, namedVersionHint }, name, r,
+    return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{ id, namedVersionHint }, name, r,
                                                        defaultValue);
 }
 
-std::unique_ptr<juce::AudioParameterInt> makeIntParameter(const juce::String& id, const juce::String& name, int minimum,
-                                                          int maximum, int defaultValue)
+std::unique_ptr<juce::AudioParameterInt> makeIntParameter(const juce::String& id, const juce::String& name,
+                                                          int minimum, int maximum, int defaultValue)
 {
-    return std::make_unique<juce::AudioParameterInt>(juce::ParameterID { id, namedVersionHint }, name, minimum,
+    return std::make_unique<juce::AudioParameterInt>(juce::ParameterID{ id, namedVersionHint }, name, minimum,
                                                      maximum, defaultValue);
 }
 
-std::unique_ptr<juce::AudioParameterChoice> makeChoiceParameterS(const juce::String& id, const juce::String& name,
+std::unique_ptr<juce::AudioParameterChoice> makeChoiceParameterS(const juce::String& id,
+                                                                 const juce::String& name,
                                                                  const juce::StringArray& choices,
                                                                  int defaultIndex)
 {
-    return std::make_unique<juce::AudioParameterChoice>(juce::ParameterID { id, namedVersionHint }, name, choices,
-                                                        defaultIndex);
+    return std::make_unique<juce::AudioParameterChoice>(juce::ParameterID{ id, namedVersionHint }, name,
+                                                        choices, defaultIndex);
 }
 
-std::unique_ptr<juce::AudioParameterChoice> makeChoiceParameter(const char* id, const char* name,
-                                                                const juce::StringArray& choices, int defaultIndex)
+std::unique_ptr<juce::AudioParameterChoice>
+makeChoiceParameter(const char* id, const char* name, const juce::StringArray& choices, int defaultIndex)
 {
     return makeChoiceParameterS(juce::String(id), juce::String(name), choices, defaultIndex);
 }
 
-std::unique_ptr<SnappedParameterBool> makeSnappedBoolParameter(const juce::String& id, const juce::String& name,
-                                                               bool defaultValue)
+std::unique_ptr<SnappedParameterBool> makeSnappedBoolParameter(const juce::String& id,
+                                                               const juce::String& name, bool defaultValue)
 {
-    return std::make_unique<SnappedParameterBool>(juce::ParameterID { id, namedVersionHint }, name, defaultValue);
+    return std::make_unique<SnappedParameterBool>(juce::ParameterID{ id, namedVersionHint }, name,
+                                                  defaultValue);
 }
 
 std::unique_ptr<Group> makeParameterGroup(const juce::String& id, const juce::String& name)
@@ -74,10 +76,10 @@ juce::AudioParameterFloatAttributes internalAttributes()
     return juce::AudioParameterFloatAttributes().withAutomatable(false);
 }
 
-std::unique_ptr<juce::AudioParameterFloat> makeInternalParameter(const juce::String& id, const juce::String& name,
-                                                                 float defaultValue)
+std::unique_ptr<juce::AudioParameterFloat> makeInternalParameter(const juce::String& id,
+                                                                 const juce::String& name, float defaultValue)
 {
-    return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { id, internalVersionHint }, name,
+    return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{ id, internalVersionHint }, name,
                                                        range(0.0f, 1.0f), defaultValue, internalAttributes());
 }
 
@@ -86,13 +88,14 @@ void addCurveParameter(Group& group, const juce::String& id, float defaultValue)
     group.addChild(makeInternalParameter(id, id, defaultValue));
 }
 
-const juce::StringArray operatorWaves { "Sine", "Saw", "Square", "Triangle", "Pulse", "Custom", "Noise" };
-const juce::StringArray algorithms { "Series", "Parallel", "Stack", "Ring", "Feedback", "Mix" };
-const juce::StringArray filterTypes { "LP", "HP", "BP", "Notch" };
-const juce::StringArray noteDivisions { "Free", "1/1", "1/2", "1/4", "1/8", "1/16", "1/32", "1/4T", "1/8T", "1/16T" };
-const juce::StringArray lfoWaves { "Sine", "Tri", "Saw", "Sq", "S&H", "Custom", "SawDn" };
-const juce::StringArray lfoSyncs { "Free", "8 bar", "4 bar", "2 bar", "1 bar", "1/2", "1/4",
-                                   "1/8",  "1/16",  "1/32", "1/4T", "1/8T", "1/16T" };
+const juce::StringArray operatorWaves{ "Sine", "Saw", "Square", "Triangle", "Pulse", "Custom", "Noise" };
+const juce::StringArray algorithms{ "Series", "Parallel", "Stack", "Ring", "Feedback", "Mix" };
+const juce::StringArray filterTypes{ "LP", "HP", "BP", "Notch" };
+const juce::StringArray noteDivisions{ "Free", "1/1",  "1/2",  "1/4",  "1/8",
+                                       "1/16", "1/32", "1/4T", "1/8T", "1/16T" };
+const juce::StringArray lfoWaves{ "Sine", "Tri", "Saw", "Sq", "S&H", "Custom", "SawDn" };
+const juce::StringArray lfoSyncs{ "Free", "8 bar", "4 bar", "2 bar", "1 bar", "1/2",  "1/4",
+                                  "1/8",  "1/16",  "1/32",  "1/4T",  "1/8T",  "1/16T" };
 
 std::unique_ptr<Group> makeMacroGroup()
 {
@@ -119,7 +122,8 @@ std::unique_ptr<Group> makeModulatorGroup(int n)
     g->addChild(makeFloatParameter(mod + "LEVEL", modName + "Level", range(0, 1), 0.5f));
     g->addChild(makeIntParameter(mod + "COARSE", modName + "Coarse", 0, 48, 1));
     g->addChild(makeFloatParameter(mod + "FINE", modName + "Fine", range(-1000, 1000, 0.1f), 0.0f));
-    g->addChild(makeFloatParameter(mod + "FIXED_FREQ", modName + "Fixed Freq", range(20, 16000, 0.0f, 0.3f), 440.0f));
+    g->addChild(
+        makeFloatParameter(mod + "FIXED_FREQ", modName + "Fixed Freq", range(20, 16000, 0.0f, 0.3f), 440.0f));
     g->addChild(makeIntParameter(mod + "MULTI", modName + "Multi", 0, 5, 4));
     g->addChild(makeFloatParameter(env + "A", envName + "Attack", range(0, 5, 0.0f, 0.3f), 0.01f));
     g->addChild(makeFloatParameter(env + "D", envName + "Decay", range(0, 5, 0.0f, 0.3f), 0.3f));
@@ -135,7 +139,8 @@ std::unique_ptr<Group> makeCarrierGroup()
     g->addChild(makeIntParameter("CAR_OCTAVE", "Carrier Octave", -2, 2, 0));
     g->addChild(makeIntParameter("CAR_COARSE", "Carrier Coarse", 0, 48, 1));
     g->addChild(makeFloatParameter("CAR_FINE", "Carrier Fine", range(-1000, 1000, 0.1f), 0.0f));
-    g->addChild(makeFloatParameter("CAR_FIXED_FREQ", "Carrier Fixed Freq", range(20, 16000, 0.0f, 0.3f), 440.0f));
+    g->addChild(
+        makeFloatParameter("CAR_FIXED_FREQ", "Carrier Fixed Freq", range(20, 16000, 0.0f, 0.3f), 440.0f));
     g->addChild(makeIntParameter("CAR_MULTI", "Carrier Multi", 0, 5, 4));
     g->addChild(makeSnappedBoolParameter("CAR_KB", "Carrier KB", true));
     g->addChild(makeFloatParameter("ENV3_A", "Env3 Attack", range(0, 5, 0.0f, 0.3f), 0.01f));
@@ -180,7 +185,8 @@ std::unique_ptr<Group> makeFilterGroup()
     auto g = makeParameterGroup("filter", "Filter");
     g->addChild(makeSnappedBoolParameter("FILT_ON", "Filter On", true));
     g->addChild(makeChoiceParameter("FILT_TYPE", "Filter Type", filterTypes, 0));
-    g->addChild(makeCutoffParameter("FILT_CUTOFF", "Filter Cutoff", range(20, 20000, 0.0f, cutoffSkew), 20000.0f));
+    g->addChild(
+        makeCutoffParameter("FILT_CUTOFF", "Filter Cutoff", range(20, 20000, 0.0f, cutoffSkew), 20000.0f));
     g->addChild(makeFloatParameter("FILT_RES", "Filter Resonance", range(0, 1), 0.0f));
     return g;
 }
@@ -235,7 +241,8 @@ std::unique_ptr<Group> makeGlobalLFOGroup(int n)
     const juce::String namePrefix = "LFO" + juce::String(n) + " ";
 
     auto g = makeParameterGroup("glfo" + juce::String(n), "Global LFO " + juce::String(n));
-    g->addChild(makeLFORateParameter(idPrefix + "RATE", namePrefix + "Rate", range(0.05f, 20, 0.0f, 0.3f), 1.0f));
+    g->addChild(
+        makeLFORateParameter(idPrefix + "RATE", namePrefix + "Rate", range(0.05f, 20, 0.0f, 0.3f), 1.0f));
     g->addChild(makeChoiceParameterS(idPrefix + "WAVE", namePrefix + "Wave", lfoWaves, 0));
     g->addChild(makeChoiceParameterS(idPrefix + "SYNC", namePrefix + "Sync", lfoSyncs, 0));
     g->addChild(makeSnappedBoolParameter(idPrefix + "RETRIG", namePrefix + "Retrigger", false));
@@ -245,7 +252,8 @@ std::unique_ptr<Group> makeGlobalLFOGroup(int n)
         const juce::String s(slot);
         g->addChild(makeChoiceParameterS(idPrefix + "DEST" + s, namePrefix + "Dest" + s,
                                          tq::lfoDestinationNames(), 0));
-        g->addChild(makeFloatParameter(idPrefix + "AMT" + s, namePrefix + "Amt" + s, range(-1, 1, 0.01f), 0.0f));
+        g->addChild(
+            makeFloatParameter(idPrefix + "AMT" + s, namePrefix + "Amt" + s, range(-1, 1, 0.01f), 0.0f));
     }
     return g;
 }
@@ -285,7 +293,8 @@ std::unique_ptr<Group> makeCurvesGroup()
 
     for (const char* prefix : { "MOD1_H", "MOD2_H", "CAR_H" })
         for (int i = 0; i < 32; ++i)
-            g->addChild(makeInternalParameter(prefix + twoDigits(i), prefix + juce::String(i), i == 0 ? 1.0f : 0.0f));
+            g->addChild(
+                makeInternalParameter(prefix + twoDigits(i), prefix + juce::String(i), i == 0 ? 1.0f : 0.0f));
 
     for (int i = 0; i < 32; ++i)
         addCurveParameter(*g, "SHAPER_S" + twoDigits(i), 1.0f);

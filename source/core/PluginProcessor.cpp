@@ -1,18 +1,51 @@
 #include "core/PluginProcessor.h"
 
+#include "core/ParameterListeners.h"
+
 #include "core/PluginLog.h"
+#include "engine/FMSound.h"
+#include "engine/FMVoice.h"
+
+namespace
+{
+constexpr int numVoices = 8;
+}
 
 TarquellProcessor::TarquellProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
     , apvts(*this, &undoManager, "TarquellState", createParameterLayout())
 {
+    for (auto& step : shaperTable)
+        step.store(1.0f);
+
     tq::PluginLog::installCrashHandler();
-    tq::PluginLog::instance().log(0, "TarquellProcessor constructed");
+    tq::PluginLog::instance().log(tq::PluginLog::Info, "TarquellProcessor constructed");
+
+    cacheParameterPointers();
+    engineParams.mod1Wavetable = &mod1Harmonics;
+    engineParams.mod2Wavetable = &mod2Harmonics;
+    engineParams.carWavetable = &carHarmonics;
+
+    synth.addSound(new tq::FMSound());
+    for (int i = 0; i < numVoices; ++i)
+        synth.addVoice(new tq::FMVoice(engineParams));
+    synth.setNoteStealingEnabled(true);
+
+    addParameterListeners();
+    pushTablesToParameters();
+
+    for (size_t n = 0; n < lfos.size(); ++n)
+        if (auto* wave = lfoRouting[n].wave)
+            lfos[n].setCurvePoints(tq::LFO::defaultCurveForWave((int)wave->load()));
 
     undoManager.clearUndoHistory();
 }
 
-TarquellProcessor::~TarquellProcessor() = default;
+TarquellProcessor::~TarquellProcessor()
+{
+    removeParameterListeners();
+    masterReference.clear();
+}
 
 const juce::String TarquellProcessor::getName() const
 {
@@ -21,21 +54,22 @@ const juce::String TarquellProcessor::getName() const
 
 void TarquellProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
-    juce::ignoreUnused(sampleRate, samplesPerBlock);
-}
+    synth.setCurrentPlaybackSampleRate(sampleRate);
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<tq::FMVoice*>(synth.getVoice(i)))
+            voice->prepare(sampleRate);
 
-void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    juce::ignoreUnused(midi);
-    buffer.clear();
-}
+    for (auto& lfo : lfos)
+    {
+        lfo.sampleRate = sampleRate;
+        lfo.phase.store(0.0);
+    }
 
-void TarquellProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    midi.clear();
+    delayEffect.prepare(sampleRate);
+    reverbEffect.prepare(sampleRate);
+    liquidEffect.prepare(sampleRate);
+    rubberEffect.prepare(sampleRate);
+    juce::ignoreUnused(samplesPerBlock);
 }
 
 int TarquellProcessor::getNumPrograms()

@@ -1,10 +1,26 @@
 #pragma once
 
+#include "core/EffectParams.h"
+#include "core/ScopeRing.h"
+#include "engine/DelayEffect.h"
+#include "engine/EngineParams.h"
+#include "engine/HarmonicWavetable.h"
+#include "engine/LFO.h"
+#include "engine/LFORouting.h"
+#include "engine/LiquidEffect.h"
+#include "engine/RelaxedAtomic.h"
+#include "engine/ReverbEffect.h"
+#include "engine/RubberEffect.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
 
 // The object a host creates for each plug-in instance. It owns the parameter
 // tree with its undo history and everything else that lives as long as the
-// instance.
+// instance. Member order matters: members are destroyed in reverse.
 class TarquellProcessor : public juce::AudioProcessor
 {
 public:
@@ -42,8 +58,30 @@ public:
     void setDisplayName(const juce::String& name);
     void setStatusMessage(const juce::String& message);
 
-    juce::UndoManager undoManager { 30000, 30 };
+    // Parameter tree <-> engine plumbing.
+    void cacheParameterPointers();
+    void addParameterListeners();
+    void removeParameterListeners();
+    void pushTablesToParameters();
+    void curveParameterChanged(const juce::String& parameterID, float newValue);
+
+    // The modified marker: a quiet period after loads and saves, and an
+    // immediate mark after generated changes.
+    void markCleanAfterLoad();
+    void markModified();
+    static constexpr int quietPeriodMs = 300;
+
+    juce::UndoManager undoManager{ 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
+
+    tq::EngineParams engineParams;
+
+    class CurveListener;
+    class DirtyListener;
+    std::unique_ptr<CurveListener> curveListener;
+    std::unique_ptr<DirtyListener> dirtyListener;
+
+    juce::Synthesiser synth;
 
     int presetIndex = -1;
     bool isUserPreset = false;
@@ -52,12 +90,45 @@ public:
     juce::String displayName;
     juce::SpinLock displayNameLock;
 
+    std::array<tq::LFO, 3> lfos;
+    std::array<tq::LFORouting, 3> lfoRouting{};
+
+    tq::DelayEffect delayEffect;
+    tq::ReverbEffect reverbEffect;
+    bool reverbWasOn = false, delayWasOn = false;
+    DelayParams delayParams;
+    ReverbParams reverbParams;
+    tq::LiquidEffect liquidEffect;
+    LiquidParams liquidParams;
+    tq::RubberEffect rubberEffect;
+    RubberParams rubberParams;
+
+    // Volume-shaper step gains 0..1, the mirror of SHAPER_S00..SHAPER_S31.
+    std::array<tq::RelaxedAtomic<float>, 32> shaperTable;
+    ShaperParams shaperParams;
+
+    tq::HarmonicWavetable mod1Harmonics, mod2Harmonics, carHarmonics;
+
+    std::atomic<bool> auditionNoteOn{ false }, auditionNoteOff{ false }, resetRequested{ false };
+    std::atomic<bool> applyingState{ false };
+    std::atomic<int> stateGeneration{ 0 };
+    std::atomic<bool> isDirty{ false }, suppressDirty{ false };
+    std::atomic<int64_t> cleanGeneration{ 0 };
+
+    ScopeRing scopeLeft, scopeRight;
+
     juce::String statusMessage;
     juce::SpinLock statusLock;
 
     int newerSchemaVersion = 0;
 
 private:
+    // The host's tempo, or the default when it reports none.
+    float hostTempo() const;
+
+    static juce::StringArray curveParameterIDs();
+    juce::StringArray allParameterIDs() const;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE(TarquellProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TarquellProcessor)
 };

@@ -1,0 +1,102 @@
+#include "engine/Envelope.h"
+
+#include <cmath>
+
+namespace tq
+{
+namespace
+{
+constexpr float changeThreshold = 1e-4f;
+
+bool moved(float cached, float value) noexcept
+{
+    return std::abs(value - cached) > changeThreshold;
+}
+} // namespace
+
+Envelope::Envelope() noexcept
+{
+    adsr.setSampleRate(44100.0);
+    adsr.setParameters(parameters);
+}
+
+void Envelope::setParametersIfChanged(Envelope& envelope, Cache& cache, float attack, float decay,
+                                      float sustain, float release) noexcept
+{
+    if (!(moved(cache.attack, attack) || moved(cache.decay, decay) || moved(cache.sustain, sustain) ||
+          moved(cache.release, release)))
+        return;
+
+    envelope.setParameters({ attack, decay, sustain, release });
+    cache = { attack, decay, sustain, release };
+}
+
+void Envelope::setParameters(const Parameters& newParameters) noexcept
+{
+    parameters = newParameters;
+    applyToAdsr();
+}
+
+void Envelope::setSampleRate(double newSampleRate) noexcept
+{
+    adsr.setSampleRate(newSampleRate);
+    applyToAdsr();
+}
+
+void Envelope::applyToAdsr() noexcept
+{
+    if (!releasing)
+    {
+        adsr.setParameters(parameters);
+        return;
+    }
+
+    // The ADSR takes its release slope from the sustain level; giving it the
+    // level the release started from keeps the slope of a full release time.
+    auto releaseParameters = parameters;
+    releaseParameters.sustain = releaseStartLevel;
+    adsr.setParameters(releaseParameters);
+    releasing = adsr.isActive();
+}
+
+void Envelope::noteOn() noexcept
+{
+    adsr.noteOn();
+
+    // Without an attack the ADSR jumps to its peak (or straight to sustain);
+    // the level follows it so that a note-off before the next sample releases
+    // from where the ADSR really is.
+    if (parameters.attack <= 0.0f)
+        level = parameters.decay > 0.0f && parameters.sustain < 1.0f ? 1.0f : parameters.sustain;
+
+    if (releasing)
+    {
+        // Out of the release first, so the real sustain cannot end the note.
+        releasing = false;
+        adsr.setParameters(parameters);
+    }
+}
+
+void Envelope::noteOff() noexcept
+{
+    adsr.noteOff();
+    releasing = adsr.isActive();
+    releaseStartLevel = level;
+}
+
+void Envelope::reset() noexcept
+{
+    adsr.reset();
+    level = 0.0f;
+    releasing = false;
+}
+
+float Envelope::getNextSample() noexcept
+{
+    level = adsr.getNextSample();
+    if (releasing && !adsr.isActive())
+        releasing = false;
+    return level;
+}
+
+} // namespace tq

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "engine/EngineParams.h"
+#include "engine/Envelope.h"
+#include "engine/LFO.h"
+#include "engine/Oscillator.h"
+#include "engine/ShapingStages.h"
+#include "engine/StateVariableFilter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tq
+{
+
+// The synthesiser voice: two modulator operators and a carrier played as a
+// detuned left/right pair, connected by one of six phase-modulation
+// algorithms, followed by the XOR, filter, DC, fold and drive stages.
+// It reads the parameters and modulation sums only through EngineParams and
+// never locks, allocates or logs once prepared.
+class FMVoice : public juce::SynthesiserVoice
+{
+public:
+    enum Algorithm
+    {
+        Series = 0,
+        Parallel,
+        Stack,
+        Ring,
+        Feedback,
+        Mix
+    };
+
+    explicit FMVoice(EngineParams& engineParams);
+    ~FMVoice() override;
+
+    bool canPlaySound(juce::SynthesiserSound* sound) override;
+    void startNote(int midiNoteNumber, float velocity, juce::SynthesiserSound* sound,
+                   int currentPitchWheelPosition) override;
+    void stopNote(float velocity, bool allowTailOff) override;
+    void pitchWheelMoved(int newPitchWheelValue) override;
+    void controllerMoved(int controllerNumber, int newControllerValue) override;
+    void renderNextBlock(juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    // Called for every voice after the synthesiser got the rate; allocates.
+    void prepare(double newSampleRate);
+
+    // Frequency rule of one operator: an absolute frequency in Hz when not
+    // key-tracked, otherwise a factor of the note frequency.
+    static double operatorRatio(float vortex, float helix, int coarse, float cents, bool keyTracked,
+                                float fixedFrequency, int multiplierIndex) noexcept;
+
+private:
+    enum EnvelopeIndex
+    {
+        Env1 = 0,
+        Env2,
+        Env3,
+        PitchEnv
+    };
+
+    struct OperatorSetup
+    {
+        bool keyTracked = true;
+        double ratio = 1.0;
+    };
+
+    // Everything that is read from the parameters once per render call.
+    struct BlockSetup
+    {
+        OperatorSetup mod1, mod2, carrier;
+        float tremor = 0.0f, vein = 0.0f, flux = 0.0f;
+        float foldAmount = 0.0f;
+        bool xorOn = false, sync = false, filterOn = false;
+        int algorithm = Series;
+        int filterType = 0;
+        float pitchEnvAmount = 0.0f;
+        float drift = 0.0f;
+        float amp = 0.0f;
+    };
+
+    // Linear smoothers: what they smooth and how long their ramps are.
+    enum Smoother
+    {
+        VolumeValue = 0,
+        CutoffValue,
+        ResonanceValue,
+        Level1Target,
+        Level2Target,
+        NoiseValue,
+        SpreadValue,
+        DriveValue,
+        PitchMod,
+        CutoffMod,
+        ResonanceMod,
+        Level1Mod,
+        Level2Mod,
+        VolumeMod,
+        DriveMod,
+        NoiseMod,
+        SpreadMod,
+        FoldMod,
+        NumSmoothers
+    };
+
+    float modulation(LFODest destination) const noexcept;
+    BlockSetup setUpBlock(int numSamples) noexcept;
+    void setSmootherTargets() noexcept;
+    void applyEnvelopeSettings() noexcept;
+    void resetSmoothers() noexcept;
+
+    // One voice sample before the fades: steps glide to drive.
+    void renderSample(const BlockSetup& setup, float& left, float& right) noexcept;
+    // Fade-in and fade-out; false once the fade-out has ended the note.
+    bool applyFades(float& left, float& right) noexcept;
+    void endFadeOut() noexcept;
+    float filterSample(float x, int channel, int type) noexcept;
+    void updateFilterCoefficients(float lfoValue, float vein) noexcept;
+
+    // A restarted voice first plays out the fade of the note it was playing
+    // into a small buffer, which it then mixes under the new note.
+    void renderStolenTail() noexcept;
+    void mixTail(juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+    EngineParams& engine;
+
+    std::array<Oscillator, 4> osc; // modulator 1, modulator 2, carrier left, carrier right
+    float feedback = 0.0f;
+    std::array<Envelope, 4> env;
+    LFO lfoPitch, lfoFilter;
+    std::array<StateVariableFilter, 2> filter;
+    std::array<StateVariableFilter::State, 2> filterState;
+    std::int16_t xorMask = 0;
+    std::array<DCBlocker, 2> dc;
+    std::array<FoldStage, 2> fold;
+
+    double noteFrequency = 440.0;
+    float velocity = 0.0f;
+    double glideTarget = 440.0, glideCurrent = 0.0, glideCoef = 0.0;
+    double bendSemitones = 0.0;
+
+    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, NumSmoothers> smoothers;
+    std::array<Envelope::Cache, 4> envelopeCache;
+    float cachedCutoff = -1.0f, cachedResonance = -1.0f;
+
+    int fadeOutCount = 0, fadeOutLength = 256;
+    int fadeInCount = 0, fadeInLength = 64;
+    std::uint32_t noiseLeft = 0x12345678u, noiseRight = 0x9ABCDEF0u;
+    double sampleRate = 44100.0;
+
+    // The published tables this voice reads, pinned for one render call.
+    struct PinnedTables;
+    void bindTables(const PinnedTables& tables) noexcept;
+    const float* lfoPitchTable = nullptr;
+    const float* lfoFilterTable = nullptr;
+
+    std::array<std::vector<float>, 2> tail;
+    int tailPosition = 0, tailLength = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FMVoice)
+};
+
+} // namespace tq

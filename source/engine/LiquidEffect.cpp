@@ -1,0 +1,120 @@
+#include "engine/LiquidEffect.h"
+
+#include "engine/EffectModulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tq
+{
+
+const ResonatorBank::Bands LiquidEffect::bands{ { { 200.0f, 800.0f },
+                                                  { 400.0f, 1500.0f },
+                                                  { 700.0f, 2500.0f },
+                                                  { 1200.0f, 4000.0f },
+                                                  { 2000.0f, 6500.0f },
+                                                  { 3500.0f, 9000.0f },
+                                                  { 5500.0f, 13000.0f },
+                                                  { 8000.0f, 16000.0f } } };
+
+namespace
+{
+constexpr RandomWait firstRetune{ 0.19f, 0.06f };
+constexpr RandomWait firstGate{ 0.14000002f, 0.04f };
+constexpr float firstWaitDivisor = 1.8f;
+constexpr RandomWait retuneWait{ 0.26000002f, 0.04f };
+constexpr RandomWait gateWait{ 0.19f, 0.03f };
+constexpr float rightDetune = 0.015f;
+} // namespace
+
+LiquidEffect::Settings LiquidEffect::settingsFrom(const Controls& controls, const float* modulation)
+{
+    const float rate = std::clamp(controls.rate + modulationOf(modulation, LiqRate), 0.05f, 3.0f);
+    const float tone = modulatedUnit(controls.tone, modulation, LiqTone);
+    const float feed = std::min(modulatedUnit(controls.feedback, modulation, LiqFeed), 0.8f);
+
+    Settings s;
+    s.rate = rate / 3.0f;
+    s.depth = modulatedUnit(controls.depth, modulation, LiqDpth);
+    s.tone = std::pow(8.333333f, tone) * 0.3f;
+    s.resonance = feed * 30.0f + 8.0f;
+    s.feedback = feed * 0.45f;
+    s.noise = s.depth * 0.18f;
+    s.mix = modulatedUnit(controls.mix, modulation, LiqMix);
+    return s;
+}
+
+void LiquidEffect::prepare(double newSampleRate)
+{
+    resonators.prepare(newSampleRate, 0.0008f, 0.04f);
+    gainAttack = 1.0f - ResonatorBank::decayCoefficient(0.008f, resonators.sampleRate);
+    gainRelease = 1.0f - ResonatorBank::decayCoefficient(0.03f, resonators.sampleRate);
+
+    random = seed;
+    for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
+    {
+        const auto s = static_cast<size_t>(stage);
+        resonators.seedStage(stage, bands[s], firstRetune, firstWaitDivisor, random);
+        gain[s] = 0.0f;
+        gate[s] = ResonatorBank::nextUnit(random) > 0.5f ? 1.0f : 0.0f;
+        gateCount[s] = resonators.samplesFor(firstGate, firstWaitDivisor, ResonatorBank::nextUnit(random));
+    }
+}
+
+void LiquidEffect::setSettings(const Settings& newSettings)
+{
+    settings = newSettings;
+    resonators.setMotion((1.0f - settings.rate) * 0.06f + 0.02f, settings.rate * 20.0f + 3.0f);
+}
+
+void LiquidEffect::process(float* left, float* right, int numSamples)
+{
+    if (settings.mix < ResonatorBank::bypassMix)
+        return;
+
+    const float waitDivisor = settings.rate * 3.0f + 0.3f;
+    const float openChance = settings.depth * 0.55f + 0.15f;
+    const float k = 1.0f / settings.resonance;
+    const float drive = (settings.depth * 1.2f + 0.8f) * 0.125f;
+    float* const channels[2] = { left, right };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
+        {
+            const auto s = static_cast<size_t>(stage);
+            resonators.advanceStage(stage, bands[s], settings.tone, retuneWait, waitDivisor, random);
+
+            if (--gateCount[s] < 1)
+            {
+                gate[s] = ResonatorBank::nextUnit(random) < openChance ? 1.0f : 0.0f;
+                gateCount[s] = resonators.samplesFor(gateWait, waitDivisor, ResonatorBank::nextUnit(random));
+            }
+            gain[s] += (gate[s] - gain[s]) * (gain[s] < gate[s] ? gainAttack : gainRelease);
+        }
+        resonators.updateCoefficients(rightDetune, k);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const float dry = channels[c][i];
+            const float level = resonators.follow(c, dry);
+            const float x = dry + (2.0f * ResonatorBank::nextUnit(random) - 1.0f) * level * settings.noise +
+                            resonators.feedbackState[static_cast<size_t>(c)] * settings.feedback;
+
+            float sum = 0.0f;
+            for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
+            {
+                const float stageGain = gain[static_cast<size_t>(stage)];
+                // A closed stage rings out slowly and stays silent until it reopens.
+                if (stageGain < 0.001f)
+                    resonators.fadeStage(c, stage);
+                else
+                    sum += resonators.bandPass(c, stage, x) * stageGain;
+            }
+
+            channels[c][i] = resonators.emit(c, dry, std::tanh(drive * sum), settings.mix);
+        }
+    }
+}
+
+} // namespace tq

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tq
+{
+
+// Sine of a phase in cycles, [0, 1), from a shared 4097-point table.
+float sineTableLookup(double phase) noexcept;
+
+// PolyBLEP residual for a discontinuity at phase 0 of a wave advancing dt
+// cycles per sample.
+double polyBlep(double t, double dt) noexcept;
+
+// One operator oscillator. Phase and frequency are carried in double precision
+// so that long notes and sync stay exact; the sample itself is a float.
+// The voice drives the fields directly: it sets frequency and increment every
+// sample and reads the wrap flags for hard sync.
+class Oscillator
+{
+public:
+    enum Wave
+    {
+        Sine = 0,
+        Saw,
+        Square,
+        Triangle,
+        Pulse,
+        Custom,
+        Noise
+    };
+
+    Oscillator() noexcept;
+
+    // Advances one sample and returns it; pm is phase modulation in radians.
+    float tick(double pm) noexcept;
+
+    float renderWave(int type, double t) noexcept;
+
+    // Hard sync: restarts this oscillator where it would be had it started at
+    // the master's wrap, i.e. the part of the sample after the wrap.
+    void syncTo(const Oscillator& master) noexcept;
+
+    double sampleRate = 44100.0;
+    double frequency = 440.0;
+    double increment = 0.01;
+    double phase = 0.0;
+    int waveType = Sine;
+    // The Custom wave's published harmonic table (4096 points and a guard
+    // point), pinned by the owner for as long as it is set; null plays the sine.
+    const float* customTable = nullptr;
+    bool wrapped = false;
+    float wrapFraction = 0.0f; // part of the last sample before the wrap
+    double triangleState = 0.0;
+    std::uint32_t noiseState = 0;
+    float driftAmount = 0.0f;
+    double driftPhase = 0.0;
+    double driftRate = 0.1;
+    std::uint32_t driftState = 0;
+
+private:
+    double driftOffset() noexcept;
+    double square(double t, double dt) const noexcept;
+};
+
+} // namespace tq

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tq
+{
+
+// Pole of a 5 Hz one-pole high-pass at the given rate.
+double dcBlockerPole(double sampleRate) noexcept;
+
+// One channel of the voice's DC blocker.
+struct DCBlocker
+{
+    double pole = 0.9999;
+    double x1 = 0.0, y1 = 0.0;
+
+    double process(double x) noexcept
+    {
+        const double y = x - x1 + pole * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+
+    void clear() noexcept { x1 = y1 = 0.0; }
+};
+
+// One channel of the wave folder: three progressively engaged stages (sine
+// fold with feedback and bias, a second sine fold, tanh saturation), the bias
+// removed by its own DC blocker, cross-faded with the dry input by the amount.
+struct FoldStage
+{
+    float pole = 0.9993f;
+    float previous = 0.0f;
+    float u1 = 0.0f, y1 = 0.0f;
+
+    // Below this amount the stage is bypassed and its state left alone.
+    static constexpr float minimumAmount = 0.001f;
+
+    float process(float x, float amount) noexcept;
+    void clear() noexcept { previous = u1 = y1 = 0.0f; }
+};
+
+// The XOR bit stage's pattern while it is on.
+constexpr std::int16_t xorPattern = 0x5A5A;
+
+// Quantises to 16 bits and flips the mask's bits; non-finite input gives 0.
+float xorSample(float x, std::int16_t mask) noexcept;
+
+// Saturation by drive (limited to 1..10), then the voice's volume.
+float driveSample(float x, float drive, float volume) noexcept;
+
+} // namespace tq

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "core/PluginProcessor.h"
+#include "support/MessageLoop.h"
+
+namespace
+{
+using tq::test::pumpMessages;
+
+struct ModifiedMarker : ::testing::Test
+{
+    TarquellProcessor processor;
+
+    void moveKnob(const char* id = "VOLUME")
+    {
+        auto* p = processor.apvts.getParameter(id);
+        p->setValueNotifyingHost(p->getValue() > 0.5f ? 0.2f : 0.8f);
+    }
+};
+
+TEST_F(ModifiedMarker, AChangeMarksTheSoundModified)
+{
+    processor.isDirty = false;
+    moveKnob();
+    EXPECT_TRUE(processor.isDirty.load());
+}
+
+TEST_F(ModifiedMarker, ChangesDuringTheQuietPeriodAfterALoadDoNotMark)
+{
+    processor.markCleanAfterLoad();
+    pumpMessages(100);
+    moveKnob();
+    EXPECT_FALSE(processor.isDirty.load());
+
+    pumpMessages(300);
+    EXPECT_FALSE(processor.suppressDirty.load());
+    moveKnob();
+    EXPECT_TRUE(processor.isDirty.load());
+}
+
+TEST_F(ModifiedMarker, ASecondLoadRestartsTheQuietPeriod)
+{
+    processor.markCleanAfterLoad();
+    pumpMessages(200);
+    processor.markCleanAfterLoad();
+    pumpMessages(170); // past the first load's 300 ms, inside the second's
+    EXPECT_TRUE(processor.suppressDirty.load());
+    pumpMessages(250);
+    EXPECT_FALSE(processor.suppressDirty.load());
+}
+
+TEST_F(ModifiedMarker, MarkModifiedEndsTheQuietPeriodForGood)
+{
+    processor.markCleanAfterLoad();
+    processor.markModified();
+    EXPECT_TRUE(processor.isDirty.load());
+    EXPECT_FALSE(processor.suppressDirty.load());
+    pumpMessages(400);
+    EXPECT_TRUE(processor.isDirty.load()); // the pending callback left it alone
+}
+
+TEST_F(ModifiedMarker, ChangesWhileApplyingAStateDoNotMark)
+{
+    processor.applyingState = true;
+    moveKnob();
+    processor.applyingState = false;
+    EXPECT_FALSE(processor.isDirty.load());
+}
+
+TEST(ModifiedMarkerLifetime, AProcessorDeletedDuringItsQuietPeriodIsLeftAlone)
+{
+    {
+        TarquellProcessor processor;
+        processor.markCleanAfterLoad();
+    }
+    pumpMessages(400); // the callback runs against a dead weak reference
+    SUCCEED();
+}
+} // namespace

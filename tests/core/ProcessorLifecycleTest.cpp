@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "core/PluginProcessor.h"
+
+namespace
+{
+TEST(ProcessorLifecycle, AFreshProcessorStartsFromTheDefaultPatch)
+{
+    TarquellProcessor processor;
+
+    EXPECT_EQ(processor.presetIndex, -1);
+    EXPECT_FALSE(processor.undoManager.canUndo());
+    for (auto& step : processor.shaperTable)
+        EXPECT_FLOAT_EQ(step.load(), 1.0f);
+    for (auto* table : { &processor.mod1Harmonics, &processor.mod2Harmonics, &processor.carHarmonics })
+    {
+        EXPECT_FLOAT_EQ(table->amplitudes[0].load(), 1.0f);
+        EXPECT_FLOAT_EQ(table->amplitudes[1].load(), 0.0f);
+    }
+
+    const auto sine = tq::LFO::curveToString(tq::LFO::defaultCurveForWave(0));
+    for (auto& lfo : processor.lfos)
+        EXPECT_EQ(lfo.getCurveString(), sine);
+
+    EXPECT_EQ(processor.getName(), "Tarquell");
+    EXPECT_DOUBLE_EQ(processor.getTailLengthSeconds(), 12.0);
+    EXPECT_EQ(processor.getTotalNumInputChannels(), 0);
+    EXPECT_EQ(processor.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ(processor.getBus(false, 0)->getName(), "Output");
+}
+
+TEST(ProcessorLifecycle, TheBypassedCallbackLeavesSilenceAndAdvancesNothing)
+{
+    TarquellProcessor processor;
+    processor.prepareToPlay(48000.0, 256);
+    processor.lfos[0].phase.store(0.25);
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill(buffer.getWritePointer(c), 0.5f, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
+
+    processor.processBlockBypassed(buffer, midi);
+
+    EXPECT_EQ(buffer.getMagnitude(0, 256), 0.0f);
+    EXPECT_TRUE(midi.isEmpty());
+    EXPECT_DOUBLE_EQ(processor.lfos[0].phase.load(), 0.25);
+}
+
+TEST(ProcessorLifecycle, StatusAndDisplayStringsAreSetUnderTheirLocks)
+{
+    TarquellProcessor processor;
+    processor.setStatusMessage("Saved");
+    processor.setDisplayName("Random");
+    EXPECT_EQ(processor.statusMessage, "Saved");
+    EXPECT_EQ(processor.displayName, "Random");
+}
+} // namespace

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "engine/ShapingStages.h"
+#include "engine/StateVariableFilter.h"
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+using tq::StateVariableFilter;
+
+constexpr double pi = 3.14159265358979323846;
+
+// Steady-state gain of the filter for a sine of frequency f.
+double measuredGain(StateVariableFilter& filter, int type, double f)
+{
+    StateVariableFilter::State state;
+    double in = 0.0, out = 0.0;
+    const int settle = 48000, length = 48000;
+    for (int i = 0; i < settle + length; ++i)
+    {
+        const double x = std::sin(2.0 * pi * f * i / filter.sampleRate);
+        const double y = filter.processSample(x, type, state);
+        if (i >= settle)
+        {
+            in += x * x;
+            out += y * y;
+        }
+    }
+    return std::sqrt(out / in);
+}
+
+// The analog prototype of the filter, evaluated at the prewarped frequency:
+// the trapezoidal filter matches it exactly.
+double expectedGain(int type, double fc, double res, double f, double sampleRate)
+{
+    const double k = std::max(2.0 - 2.0 * res, 0.01);
+    const double w = std::tan(pi * f / sampleRate) / std::tan(pi * fc / sampleRate);
+    const std::complex<double> s(0.0, w);
+    const std::complex<double> d = s * s + k * s + 1.0;
+    switch (type)
+    {
+        case StateVariableFilter::LowPass:
+            return std::abs(1.0 / d);
+        case StateVariableFilter::HighPass:
+            return std::abs(s * s / d);
+        case StateVariableFilter::BandPass:
+            return std::abs(s / d);
+        default:
+            return std::abs((s * s + 1.0) / d);
+    }
+}
+
+TEST(StateVariableFilter, ResponseMatchesTheAnalogPrototype)
+{
+    struct Case
+    {
+        int type;
+        float cutoff, res;
+        double tone;
+    };
+    const Case cases[] = {
+        { StateVariableFilter::LowPass, 1000.0f, 0.0f, 250.0 },
+        { StateVariableFilter::LowPass, 1000.0f, 0.0f, 4000.0 },
+        { StateVariableFilter::LowPass, 300.0f, 0.7f, 300.0 },
+        { StateVariableFilter::HighPass, 2000.0f, 0.0f, 500.0 },
+        { StateVariableFilter::BandPass, 800.0f, 0.5f, 800.0 },
+        { StateVariableFilter::Notch, 1000.0f, 0.2f, 1100.0 },
+        { StateVariableFilter::LowPass, 12000.0f, 1.0f, 12000.0 },
+        { StateVariableFilter::Notch, 5000.0f, 0.0f, 5000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        StateVariableFilter filter;
+        filter.setSampleRate(48000.0);
+        filter.setCutoffAndResonance(c.cutoff, c.res);
+        const double expected = expectedGain(c.type, c.cutoff, c.res, c.tone, 48000.0);
+        EXPECT_NEAR(measuredGain(filter, c.type, c.tone), expected, 0.01 * expected + 1e-3)
+            << "type " << c.type << " cutoff " << c.cutoff << " res " << c.res << " tone " << c.tone;
+    }
+}
+
+TEST(StateVariableFilter, CoefficientLimits)
+{
+    StateVariableFilter filter;
+    filter.setSampleRate(32000.0);
+    filter.setCutoffAndResonance(20000.0f, 1.0f);
+    EXPECT_DOUBLE_EQ(filter.g, std::tan(pi * 0.49));
+    EXPECT_DOUBLE_EQ(filter.k, 0.01);
+
+    filter.setCutoffAndResonance(5.0f, -1.0f);
+    EXPECT_DOUBLE_EQ(filter.g, std::tan(pi * 20.0 / 32000.0));
+    EXPECT_DOUBLE_EQ(filter.k, 2.0);
+}
+
+TEST(StateVariableFilter, TinyStatesAreFlushedToZero)
+{
+    StateVariableFilter filter;
+    filter.setCutoffAndResonance(1000.0f, 0.0f);
+    StateVariableFilter::State state{ 1e-19, -1e-19 };
+    filter.processSample(0.0, StateVariableFilter::LowPass, state);
+    EXPECT_EQ(state.ic1, 0.0);
+    EXPECT_EQ(state.ic2, 0.0);
+}
+
+TEST(StateVariableFilter, CutoffMappingIsNearlyTheIdentityAndWobblesByOctaves)
+{
+    for (float hz : { 20.0f, 100.0f, 1000.0f, 20000.0f })
+        EXPECT_NEAR(tq::modulatedCutoff(hz, 0.0f, 0.5f, 0.0f), hz, hz * 1e-3f);
+    EXPECT_NEAR(tq::modulatedCutoff(1000.0f, 0.0f, 1.0f, 1.0f), 4000.0f, 4.0f);
+    EXPECT_NEAR(tq::modulatedCutoff(1000.0f, 0.0f, 0.0f, 1.0f), 250.0f, 1.0f);
+    EXPECT_FLOAT_EQ(tq::modulatedCutoff(1000.0f, 5.0f, 0.5f, 0.0f), 20000.0f);
+    EXPECT_FLOAT_EQ(tq::modulatedCutoff(1000.0f, -5.0f, 0.5f, 0.0f), 20.0f);
+}
+
+TEST(ShapingStages, XorFlipsTheQuantisedBits)
+{
+    struct Case
+    {
+        float in, out;
+    };
+    for (const Case c : { Case{ 1.0f, 9637.0f / 32767.0f }, Case{ -1.0f, -9637.0f / 32767.0f },
+                          Case{ 3.0f, 9637.0f / 32767.0f }, Case{ 0.0f, 23130.0f / 32767.0f },
+                          Case{ NAN, 0.0f }, Case{ INFINITY, 0.0f } })
+        EXPECT_FLOAT_EQ(tq::xorSample(c.in, tq::xorPattern), c.out) << c.in;
+}
+
+TEST(ShapingStages, FoldBelowItsThresholdLeavesSignalAndState)
+{
+    tq::FoldStage fold;
+    for (float x : { 0.3f, -0.8f, 0.0f })
+        EXPECT_EQ(fold.process(x, 0.0009f), x);
+    EXPECT_EQ(fold.previous, 0.0f);
+    EXPECT_EQ(fold.y1, 0.0f);
+}
+
+TEST(ShapingStages, FullFoldStaysBoundedAndRemovesItsBias)
+{
+    tq::FoldStage fold;
+    fold.pole = (float)tq::dcBlockerPole(48000.0);
+    double sum = 0.0;
+    const int n = 96000;
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = 0.8f * (float)std::sin(2.0 * pi * 220.0 * i / 48000.0);
+        const float y = fold.process(x, 1.0f);
+        ASSERT_TRUE(std::isfinite(y));
+        ASSERT_LE(std::abs(y), 2.5f);
+        if (i >= n / 2)
+            sum += y;
+    }
+    EXPECT_NEAR(sum / (n / 2), 0.0, 0.01);
+}
+
+TEST(ShapingStages, DcBlockerRemovesAnOffset)
+{
+    tq::DCBlocker dc;
+    dc.pole = tq::dcBlockerPole(48000.0);
+    double y = 0.0;
+    for (int i = 0; i < 48000; ++i)
+        y = dc.process(0.5);
+    EXPECT_NEAR(y, 0.0, 1e-4);
+}
+
+TEST(ShapingStages, DriveSaturatesAndScalesByVolume)
+{
+    EXPECT_FLOAT_EQ(tq::driveSample(0.5f, 1.0f, 0.5f), std::tanh(0.5f) * 0.5f);
+    EXPECT_FLOAT_EQ(tq::driveSample(0.5f, 40.0f, 1.0f), std::tanh(5.0f));
+    EXPECT_FLOAT_EQ(tq::driveSample(0.5f, 0.0f, 1.0f), std::tanh(0.5f));
+}
+
+} // namespace

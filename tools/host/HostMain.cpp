@@ -1,0 +1,119 @@
+// tarquell-host: loads a VST3 bundle headlessly to inspect it, render MIDI
+// through it and move its state in and out. See hostUsage() for the options.
+
+#include "host/HostOptions.h"
+#include "host/MidiSource.h"
+#include "host/OfflineRenderer.h"
+#include "host/PluginInfo.h"
+#include "host/PluginLoader.h"
+#include "host/StateBlob.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+using namespace tq::host;
+
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+
+void printError(const juce::String& message)
+{
+    // Scripts and tests read exactly one line.
+    const auto oneLine = message.replaceCharacters("\r\n", "  ").trim();
+    std::cerr << "tarquell-host: error: " << oneLine.toStdString() << std::endl;
+}
+
+juce::Result render(juce::AudioPluginInstance& plugin, const HostOptions& options, std::ostream& report)
+{
+    MidiPhrase phrase = builtInPhrase();
+    if (options.midiFile != juce::File())
+        if (auto result = readMidiFile(options.midiFile, phrase); result.failed())
+            return result;
+
+    if (options.lengthSeconds)
+        phrase = clipToLength(phrase, *options.lengthSeconds);
+
+    RenderSettings settings;
+    settings.sampleRate = options.sampleRate;
+    settings.blockSize = options.blockSize;
+    settings.tailSeconds = options.tailSeconds.value_or(plugin.getTailLengthSeconds());
+    settings.floatSamples = options.floatSamples;
+
+    RenderSummary summary;
+    if (auto result = renderToWav(plugin, phrase, settings, options.renderTo, summary); result.failed())
+        return result;
+
+    report << "Rendered " << juce::String((double)summary.numSamples / settings.sampleRate, 3) << " s at "
+           << settings.sampleRate << " Hz (" << (settings.floatSamples ? "32-bit float" : "24-bit")
+           << ", peak " << juce::Decibels::toString(juce::Decibels::gainToDecibels(summary.peak)) << ") to "
+           << options.renderTo.getFullPathName() << std::endl;
+    return juce::Result::ok();
+}
+
+juce::Result run(const HostOptions& options)
+{
+    LoadedPlugin plugin;
+    if (auto result = loadVST3Plugin(options.bundle, options.sampleRate, options.blockSize, plugin);
+        result.failed())
+        return result;
+
+    auto& instance = *plugin.instance;
+    // With --json, standard output carries nothing but the JSON.
+    auto& report = options.printJson ? std::cerr : std::cout;
+
+    if (options.wantsStateLoad())
+        if (auto result = loadStateBlob(instance, options.loadStateFrom); result.failed())
+            return result;
+
+    if (options.wantsStateSave())
+    {
+        if (auto result = saveStateBlob(instance, options.saveStateTo); result.failed())
+            return result;
+        report << "Saved state to " << options.saveStateTo.getFullPathName() << std::endl;
+    }
+
+    if (options.printJson)
+        std::cout << juce::JSON::toString(describeAsJson(plugin)).toStdString() << std::endl;
+    else if (options.printInfo)
+        std::cout << describeAsText(plugin).toStdString() << std::flush;
+
+    if (options.wantsRender())
+        return render(instance, options, report);
+
+    return juce::Result::ok();
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::CharPointer_UTF8(argv[i]));
+
+    HostOptions options;
+    if (auto parsed = parseHostOptions(args, options); parsed.failed())
+    {
+        printError(parsed.getErrorMessage() + " (see --help)");
+        return exitUsage;
+    }
+
+    if (options.showHelp)
+    {
+        std::cout << hostUsage().toStdString();
+        return 0;
+    }
+
+    // Hosting needs JUCE's message manager; no display is opened.
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    if (auto result = run(options); result.failed())
+    {
+        printError(result.getErrorMessage());
+        return exitFailure;
+    }
+
+    return 0;
+}

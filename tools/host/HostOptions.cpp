@@ -1,0 +1,202 @@
+#include "host/HostOptions.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace tq::host
+{
+namespace
+{
+juce::File pathArgument(const juce::String& text)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(text);
+}
+
+// Strict number parsing: "12abc" or an empty text is an error, not 12 or 0.
+std::optional<double> parseNumber(const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    if (utf8.empty())
+        return std::nullopt;
+
+    char* end = nullptr;
+    const double value = std::strtod(utf8.c_str(), &end);
+    if (end != utf8.c_str() + utf8.size() || !std::isfinite(value))
+        return std::nullopt;
+
+    return value;
+}
+
+class ArgumentReader
+{
+public:
+    explicit ArgumentReader(const juce::StringArray& argsToRead)
+        : args(argsToRead)
+    {
+    }
+
+    bool atEnd() const { return index >= args.size(); }
+    juce::String next() { return args[index++]; }
+
+    juce::Result value(const juce::String& option, juce::String& out)
+    {
+        if (atEnd())
+            return juce::Result::fail("option " + option + " needs a value");
+        out = next();
+        return juce::Result::ok();
+    }
+
+    juce::Result number(const juce::String& option, double minimum, double maximum, double& out)
+    {
+        juce::String text;
+        if (auto result = value(option, text); result.failed())
+            return result;
+
+        const auto parsed = parseNumber(text);
+        if (!parsed || *parsed < minimum || *parsed > maximum)
+            return juce::Result::fail("option " + option + " expects a number from " + juce::String(minimum) +
+                                      " to " + juce::String(maximum) + ", got \"" + text + "\"");
+        out = *parsed;
+        return juce::Result::ok();
+    }
+
+    juce::Result path(const juce::String& option, juce::File& out)
+    {
+        juce::String text;
+        if (auto result = value(option, text); result.failed())
+            return result;
+        if (text.isEmpty())
+            return juce::Result::fail("option " + option + " needs a non-empty path");
+        out = pathArgument(text);
+        return juce::Result::ok();
+    }
+
+private:
+    const juce::StringArray& args;
+    int index = 0;
+};
+
+juce::Result readOption(const juce::String& option, ArgumentReader& reader, HostOptions& options)
+{
+    if (option == "--help" || option == "-h")
+        options.showHelp = true;
+    else if (option == "--info")
+        options.printInfo = true;
+    else if (option == "--json")
+        options.printJson = true;
+    else if (option == "--float")
+        options.floatSamples = true;
+    else if (option == "--render")
+        return reader.path(option, options.renderTo);
+    else if (option == "--midi")
+        return reader.path(option, options.midiFile);
+    else if (option == "--load-state")
+        return reader.path(option, options.loadStateFrom);
+    else if (option == "--save-state")
+        return reader.path(option, options.saveStateTo);
+    else if (option == "--sample-rate")
+        return reader.number(option, 8000.0, 384000.0, options.sampleRate);
+    else if (option == "--block-size")
+    {
+        double size = 0;
+        if (auto result = reader.number(option, 1.0, 8192.0, size); result.failed())
+            return result;
+        if (size != std::floor(size))
+            return juce::Result::fail("option --block-size expects a whole number");
+        options.blockSize = (int)size;
+    }
+    else if (option == "--length" || option == "--tail")
+    {
+        double seconds = 0;
+        if (auto result = reader.number(option, 0.0, 3600.0, seconds); result.failed())
+            return result;
+        (option == "--length" ? options.lengthSeconds : options.tailSeconds) = seconds;
+    }
+    else
+        return juce::Result::fail("unknown option " + option);
+
+    return juce::Result::ok();
+}
+} // namespace
+
+juce::Result parseHostOptions(const juce::StringArray& args, HostOptions& options)
+{
+    ArgumentReader reader(args);
+
+    while (!reader.atEnd())
+    {
+        const auto arg = reader.next();
+
+        if (arg.startsWith("-"))
+        {
+            if (auto result = readOption(arg, reader, options); result.failed())
+                return result;
+        }
+        else if (options.bundle == juce::File())
+        {
+            if (arg.isEmpty())
+                return juce::Result::fail("the bundle path is empty");
+            options.bundle = pathArgument(arg);
+        }
+        else
+        {
+            return juce::Result::fail("unexpected argument \"" + arg + "\" (only one bundle can be given)");
+        }
+    }
+
+    if (options.showHelp)
+        return juce::Result::ok();
+
+    if (options.bundle == juce::File())
+        return juce::Result::fail("no .vst3 bundle given");
+
+    if (!options.wantsRender() &&
+        (options.midiFile != juce::File() || options.lengthSeconds || options.tailSeconds))
+        return juce::Result::fail("--midi, --length and --tail need --render");
+
+    if (!options.printJson && !options.wantsRender() && !options.wantsStateSave())
+        options.printInfo = true;
+
+    return juce::Result::ok();
+}
+
+juce::String hostUsage()
+{
+    return R"(Usage: tarquell-host <bundle.vst3> [options]
+
+Loads a VST3 bundle the way a DAW does, without a display, and inspects or
+renders it. With no action option it prints --info.
+
+Actions, always run in this order:
+  --load-state FILE    apply a state blob (as saved by --save-state) first
+  --save-state FILE    write the plug-in's state blob, the bytes a DAW keeps in
+                       its project, to FILE
+  --info               print name, vendor, version, category, parameter and
+                       program counts, buses and tail length
+  --json               print a JSON dump instead: the above plus every
+                       parameter (index, id, name, default, steps, automatable,
+                       text at 0 and 1) and every program name
+  --render OUT.wav     render MIDI to a stereo WAV file and print its path
+
+Render settings:
+  --midi FILE.mid      MIDI file to play (all tracks merged); without it a
+                       built-in 3-second phrase of notes and a chord is played
+  --length SECONDS     time to play the MIDI (default: up to its last event);
+                       notes still held at the end are released there
+  --tail SECONDS       extra time rendered after that (default: the tail
+                       length the plug-in reports)
+  --sample-rate HZ     8000 to 384000 (default 48000)
+  --block-size N       samples per process call, 1 to 8192 (default 512)
+  --float              write 32-bit float samples (default 24-bit integer)
+
+Other:
+  --help, -h           print this text
+
+Exit code: 0 on success, 1 when the bundle, a file or the rendering fails,
+2 for a bad command line; errors are one line on standard error.
+With --json, progress lines go to standard error so standard output stays
+valid JSON.
+)";
+}
+
+} // namespace tq::host

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace tq::host
+{
+
+// What one run of the host is asked to do, as read from its command line.
+struct HostOptions
+{
+    juce::File bundle;
+
+    bool showHelp = false;
+    bool printInfo = false;
+    bool printJson = false;
+
+    juce::File loadStateFrom;
+    juce::File saveStateTo;
+
+    juce::File renderTo;
+    juce::File midiFile;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    std::optional<double> lengthSeconds;
+    std::optional<double> tailSeconds;
+    bool floatSamples = false;
+
+    bool wantsRender() const { return renderTo != juce::File(); }
+    bool wantsStateLoad() const { return loadStateFrom != juce::File(); }
+    bool wantsStateSave() const { return saveStateTo != juce::File(); }
+};
+
+// Fills the options from the arguments after the program name; relative paths
+// are taken from the working directory. Fails with a one-line reason.
+juce::Result parseHostOptions(const juce::StringArray& args, HostOptions& options);
+
+// The text that --help prints.
+juce::String hostUsage();
+
+} // namespace tq::host
