@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include "engine/BlockTempo.h"
+#include "engine/GlobalModulation.h"
 #include "engine/SyncBeatTable.h"
 
 namespace
@@ -11,6 +13,11 @@ bool isNoteStart(const juce::MidiMessage& m)
 {
     return m.isNoteOn() && m.getVelocity() > 0;
 }
+
+tq::VolumeShaper::Controls shaperControls(const ShaperParams& p) noexcept
+{
+    return { tq::readParam(p.rate, 4.0f), tq::readParam(p.sync), tq::readParam(p.depth, 0.75f) };
+}
 } // namespace
 
 void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -21,6 +28,11 @@ void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     const int numChannels = buffer.getNumChannels();
     buffer.clear();
 
+    // Every synced stage of this block shares one play-head query, made only if
+    // one of them is synced.
+    const auto queryHostTempo = [this] { return hostTempo(); };
+    tq::BlockTempo tempo(queryHostTempo);
+
     if (resetRequested.exchange(false))
     {
         synth.allNotesOff(0, false);
@@ -28,6 +40,7 @@ void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         reverbEffect.reset();
         liquidEffect.clearStates();
         rubberEffect.clearStates();
+        volumeShaper.resetPhase();
         midi.clear();
     }
 
@@ -75,7 +88,9 @@ void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
             retriggerPosition = juce::jlimit(0, juce::jmax(0, numSamples - 1), metadata.samplePosition);
         break;
     }
-    juce::ignoreUnused(retriggerPosition);
+
+    // From here on the modulation of every destination is constant for the block.
+    tq::advanceGlobalLFOs(lfos, lfoRouting, engineParams, numSamples, tempo);
 
     synth.renderNextBlock(buffer, midi, 0, numSamples);
 
@@ -106,8 +121,9 @@ void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     if (delayOn && stereo)
     {
         const bool synced = tq::readIndex(delayParams.sync) > 0;
-        const float tempo = synced ? hostTempo() : tq::defaultSyncTempo;
-        delayEffect.setSettings(tq::DelayEffect::settingsFrom(delayParams.controls(), modulation, tempo));
+        const float delayTempo = synced ? tempo.get() : tq::defaultSyncTempo;
+        delayEffect.setSettings(
+            tq::DelayEffect::settingsFrom(delayParams.controls(), modulation, delayTempo));
         delayEffect.process(left, right, numSamples);
     }
 
@@ -119,6 +135,14 @@ void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     {
         reverbEffect.setSettings(tq::ReverbEffect::settingsFrom(reverbParams.controls(), modulation));
         reverbEffect.process(left, right, numSamples);
+    }
+
+    // The only stage after the synthesiser that also runs on a mono output.
+    if (tq::readSwitch(shaperParams.on))
+    {
+        volumeShaper.setBlockSettings(shaperControls(shaperParams), modulation, tempo);
+        volumeShaper.process(buffer.getArrayOfWritePointers(), numChannels, numSamples, shaperTable,
+                             retriggerPosition);
     }
 
     if (numChannels >= 1)

@@ -36,6 +36,9 @@ public:
     static juce::File getLogFolder();
     static juce::File getLogFile();
 
+    // The file this logger appends to (fixed when it was opened).
+    const juce::File& getCurrentFile() const { return logFile; }
+
     // The log's name followed by a point and n: the older logs.
     juce::File numberedSibling(int n) const;
 

@@ -69,6 +69,7 @@ void TarquellProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     reverbEffect.prepare(sampleRate);
     liquidEffect.prepare(sampleRate);
     rubberEffect.prepare(sampleRate);
+    volumeShaper.prepare(sampleRate);
     juce::ignoreUnused(samplesPerBlock);
 }
 
@@ -86,16 +87,6 @@ const juce::String TarquellProcessor::getProgramName(int index)
 {
     juce::ignoreUnused(index);
     return {};
-}
-
-void TarquellProcessor::getStateInformation(juce::MemoryBlock& destData)
-{
-    juce::ignoreUnused(destData);
-}
-
-void TarquellProcessor::setStateInformation(const void* data, int sizeInBytes)
-{
-    juce::ignoreUnused(data, sizeInBytes);
 }
 
 void TarquellProcessor::setDisplayName(const juce::String& name)

@@ -11,6 +11,7 @@
 #include "engine/RelaxedAtomic.h"
 #include "engine/ReverbEffect.h"
 #include "engine/RubberEffect.h"
+#include "engine/VolumeShaper.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,6 +55,13 @@ public:
 
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // State trees shared by host states and presets.
+    void migrateState(juce::ValueTree& state);
+    void writeTableAttributes(juce::ValueTree& state);
+    void readTableAttributes(const juce::ValueTree& state);
+    void readHarmonicsAttribute(const juce::ValueTree& state, const juce::Identifier& name,
+                                tq::HarmonicWavetable& table);
 
     void setDisplayName(const juce::String& name);
     void setStatusMessage(const juce::String& message);
@@ -105,6 +113,7 @@ public:
 
     // Volume-shaper step gains 0..1, the mirror of SHAPER_S00..SHAPER_S31.
     std::array<tq::RelaxedAtomic<float>, 32> shaperTable;
+    tq::VolumeShaper volumeShaper;
     ShaperParams shaperParams;
 
     tq::HarmonicWavetable mod1Harmonics, mod2Harmonics, carHarmonics;
@@ -123,6 +132,13 @@ public:
     int newerSchemaVersion = 0;
 
 private:
+    // Applies a migrated tree to the parameters, with unreadable values replaced
+    // by defaults, then closes the load: history, generation, quiet period.
+    void replaceParameterState(juce::ValueTree& state);
+    void sanitiseParameterValues(juce::ValueTree& state) const;
+    void finishStateApply();
+    int getNumPresetEntries() const { return 0; }
+
     // The host's tempo, or the default when it reports none.
     float hostTempo() const;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PluginLog.h"
+#include "support/LogTail.h"
 #include "core/StateMigration.h"
 
 #include <algorithm>
@@ -125,42 +126,6 @@ void expectTree(const juce::ValueTree& actual, const Attributes& attributes, con
     }
 }
 
-// The logger keeps the file it opened first, so it is made before asking
-// which file that is.
-juce::File activeLogFile()
-{
-    tq::PluginLog::instance();
-    return tq::PluginLog::getLogFile();
-}
-
-// The lines the process-wide log gains while an instance lives.
-class LogTail
-{
-public:
-    LogTail()
-        : file(activeLogFile())
-        , start(file.getSize())
-    {
-    }
-
-    juce::StringArray newLines() const
-    {
-        juce::FileInputStream in(file);
-        juce::StringArray lines;
-        if (in.openedOk())
-        {
-            in.setPosition(start);
-            lines.addLines(in.readEntireStreamAsString());
-            lines.removeEmptyStrings();
-        }
-        return lines;
-    }
-
-private:
-    juce::File file;
-    juce::int64 start;
-};
-
 struct MigrationCase
 {
     std::string name;
@@ -177,7 +142,7 @@ TEST_P(StateMigrationCases, MigratesStoredStateToCurrentSchema)
 {
     const auto& c = GetParam();
     auto state = stateFromXml(c.stored);
-    const LogTail log;
+    const tq::test::LogTail log;
 
     EXPECT_EQ(tq::migrateStateTree(state), 0);
 
@@ -489,7 +454,7 @@ TEST(StateMigration, NewerSchemaIsKeptUntouchedAndLogged)
                <PARAM id="FUTURE_PARAM" value="0.3"/>
              </TarquellState>)");
         const auto stored = state.createCopy();
-        const LogTail log;
+        const tq::test::LogTail log;
 
         EXPECT_EQ(tq::migrateStateTree(state), schema);
 

@@ -432,11 +432,15 @@ TEST(FMVoice, NoteInsideAResetFadeStealsWithoutAClick)
         rig.render(rig.blockSize * 40);
         const int stop = (int)rig.left.size();
         rig.allNotesOffNow(stop);
-        rig.noteOn(stop + delay, 60);
+        rig.noteOn(stop + delay, 23);
         rig.render(at(0.05));
 
+        // Eight voices fading together may each step by their level over the
+        // fade; a fade restarted at full gain steps far more.
         const double steady = tq::test::largestStep(rig.left, stop - at(0.05), stop - 1);
-        EXPECT_LT(tq::test::largestStep(rig.left, stop - 1, stop + at(0.02)), steady + 0.006) << delay;
+        const double fadeStep = tq::test::peak(rig.left, stop - at(0.05), stop) / at(0.005);
+        EXPECT_LT(tq::test::largestStep(rig.left, stop - 1, stop + at(0.02)), steady + fadeStep + 0.002)
+            << delay;
     }
 }
 

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include "core/PluginProcessor.h"
+#include "support/LogTail.h"
+#include "support/MessageLoop.h"
+
+#include <map>
+
+namespace
+{
+juce::String utf8(const char* text)
+{
+    return juce::String::fromUTF8(text);
+}
+
+juce::MemoryBlock saveState(TarquellProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+    return block;
+}
+
+void loadState(TarquellProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation(block.getData(), (int)block.getSize());
+}
+
+juce::MemoryBlock blobOf(const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*juce::parseXML(xml), block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
+}
+
+// Everything a load can change, for comparing before and after.
+struct Snapshot
+{
+    std::map<juce::String, float> normalised;
+    juce::String tables;
+
+    explicit Snapshot(TarquellProcessor& p)
+    {
+        for (auto* parameter : p.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+                normalised[ranged->getParameterID()] = ranged->getValue();
+        juce::ValueTree t("T");
+        p.writeTableAttributes(t);
+        tables = t.toXmlString();
+    }
+
+    bool operator==(const Snapshot& other) const { return normalised == other.normalised && tables == other.tables; }
+};
+
+void randomise(TarquellProcessor& p, juce::Random& random)
+{
+    for (auto* parameter : p.getParameters())
+        parameter->setValueNotifyingHost(random.nextFloat());
+
+    // Tables travel with 3 (steps) and 4 (amplitudes) decimals; values on that
+    // grid must come back exactly.
+    auto onGrid = [](float value, float scale) { return std::round(value * scale) / scale; };
+    for (auto& step : p.shaperTable)
+        step.store(onGrid(random.nextFloat(), 1000.0f));
+    for (auto* table : { &p.mod1Harmonics, &p.mod2Harmonics, &p.carHarmonics })
+        for (auto& amplitude : table->amplitudes)
+            amplitude.store(onGrid(random.nextFloat() * 16.0f, 10000.0f));
+    p.pushTablesToParameters(); // the hidden parameters mirror the tables, as after any edit
+
+    // Curve texts carry tensions within +-0.99, as the editor draws them.
+    for (auto& lfo : p.lfos)
+    {
+        std::vector<tq::CurvePoint> points;
+        const int count = 2 + random.nextInt(8);
+        for (int i = 0; i < count; ++i)
+            points.push_back({ i == 0 ? 0.0f : random.nextFloat(), random.nextFloat(),
+                               random.nextFloat() * 1.98f - 0.99f, random.nextInt(2) });
+        lfo.setCurvePoints(points);
+    }
+
+    p.isUserPreset = true;
+    p.userPresetName = "My Bass";
+    p.setDisplayName("Random");
+}
+
+TEST(StateRoundTrip, ARandomisedStateComesBackWhole)
+{
+    juce::Random random(20261217);
+    for (int round = 0; round < 5; ++round)
+    {
+        TarquellProcessor source;
+        randomise(source, random);
+        const auto blob = saveState(source);
+
+        TarquellProcessor restored;
+        loadState(restored, blob);
+
+        const auto saved = xmlOf(blob);
+        const auto again = xmlOf(saveState(restored));
+        ASSERT_NE(saved, nullptr);
+        ASSERT_NE(again, nullptr);
+
+        // Tables and curves are written from what was read: exact text.
+        for (const char* attribute : { "schemaVersion", "shaperTable", "lfo1Curve", "lfo2Curve", "lfo3Curve",
+                                       "mod1Harmonics", "mod2Harmonics", "carHarmonics", "_isUserPreset",
+                                       "_userPresetName", "_displayName", "_presetIndex" })
+            EXPECT_EQ(saved->getStringAttribute(attribute), again->getStringAttribute(attribute)) << attribute;
+
+        // JUCE re-rounds skewed ranges on load, by far less than 1e-6 of the range.
+        const auto sourceParameters = source.getParameters();
+        const auto restoredParameters = restored.getParameters();
+        for (int i = 0; i < sourceParameters.size(); ++i)
+            EXPECT_NEAR(sourceParameters[i]->getValue(), restoredParameters[i]->getValue(), 1e-6)
+                << dynamic_cast<juce::RangedAudioParameter*>(sourceParameters[i])->getParameterID();
+
+        EXPECT_EQ(saved->getNumChildElements(), 286);
+        EXPECT_EQ(again->getNumChildElements(), 286);
+        EXPECT_TRUE(restored.isUserPreset);
+        EXPECT_EQ(restored.userPresetName, "My Bass");
+        EXPECT_EQ(restored.displayName, "Random");
+    }
+}
+
+TEST(StateRoundTrip, ALoadLeavesNoUndoStepsAndStartsTheQuietPeriod)
+{
+    TarquellProcessor source;
+    source.shaperTable[4].store(0.125f);
+    const auto blob = saveState(source);
+
+    TarquellProcessor restored;
+    const int generation = restored.stateGeneration.load();
+    loadState(restored, blob);
+    tq::test::pumpMessages(200); // JUCE flushes parameter changes into the tree on a timer
+
+    EXPECT_FALSE(restored.undoManager.canUndo());
+    EXPECT_EQ(restored.stateGeneration.load(), generation + 1);
+    EXPECT_TRUE(restored.suppressDirty.load());
+    EXPECT_FALSE(restored.isDirty.load());
+    EXPECT_TRUE(restored.resetRequested.load());
+    EXPECT_FLOAT_EQ(restored.apvts.getRawParameterValue("SHAPER_S04")->load(), 0.125f);
+}
+
+struct FailureCase
+{
+    const char* name;
+    juce::MemoryBlock blob;
+    bool nullData;
+    juce::String logLine;
+    juce::String status;
+};
+
+TEST(StateRestoreFailures, EachFailureLogsItsLineAndKeepsTheCurrentState)
+{
+    juce::MemoryBlock garbage("not a state at all", 18);
+    const FailureCase cases[] = {
+        { "null data", {}, true, utf8("setStateInformation: empty payload \xe2\x80\x94 keeping current state."), {} },
+        { "zero bytes", {}, false, utf8("setStateInformation: empty payload \xe2\x80\x94 keeping current state."), {} },
+        { "garbage", garbage, false,
+          utf8("setStateInformation: XML parse failed (size=18) \xe2\x80\x94 keeping current state."),
+          utf8("Invalid plugin state \xe2\x80\x94 XML parse failed") },
+        { "wrong root", blobOf("<OtherSynth><PARAM id=\"VOLUME\" value=\"0.1\"/></OtherSynth>"), false,
+          utf8("setStateInformation: unexpected root tag 'OtherSynth' \xe2\x80\x94 keeping current state."),
+          utf8("Invalid plugin state \xe2\x80\x94 wrong root tag") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TarquellProcessor processor;
+        processor.setStatusMessage("untouched");
+        processor.shaperTable[0].store(0.5f);
+        const Snapshot before(processor);
+        const tq::test::LogTail log;
+
+        processor.setStateInformation(c.nullData ? nullptr : c.blob.getData(), (int)c.blob.getSize());
+
+        const auto lines = log.newLines();
+        ASSERT_EQ(lines.size(), 1) << lines.joinIntoString("\n");
+        EXPECT_TRUE(lines[0].contains("[ERROR] "));
+        EXPECT_TRUE(lines[0].endsWith(c.logLine)) << lines[0];
+        EXPECT_EQ(processor.statusMessage, c.status.isEmpty() ? juce::String("untouched") : c.status);
+        EXPECT_TRUE(Snapshot(processor) == before);
+        EXPECT_FALSE(processor.resetRequested.load());
+    }
+}
+
+TEST(StateRestore, ANewerSchemaIsAppliedFlaggedAndWrittenBack)
+{
+    TarquellProcessor processor;
+    loadState(processor, blobOf("<TarquellState schemaVersion=\"9\"><PARAM id=\"VOLUME\" value=\"0.25\"/>"
+                                "<PARAM id=\"FUTURE_KNOB\" value=\"3\"/></TarquellState>"));
+
+    EXPECT_EQ(processor.newerSchemaVersion, 9);
+    EXPECT_EQ(processor.statusMessage,
+              utf8("This project was saved with a newer version of Tarquell \xe2\x80\x94 settings this version "
+                   "doesn't know are kept but inactive. Please update."));
+    EXPECT_FLOAT_EQ(processor.apvts.getRawParameterValue("VOLUME")->load(), 0.25f);
+    EXPECT_EQ(xmlOf(saveState(processor))->getIntAttribute("schemaVersion"), 9);
+}
+
+struct TableCase
+{
+    const char* name;
+    const char* attributes;
+    std::function<void(TarquellProcessor&)> check;
+};
+
+TEST(StateRestore, TableAttributesAreReadWithTheirFallbacks)
+{
+    auto join = [](int count, const char* value) {
+        juce::StringArray parts;
+        for (int i = 0; i < count; ++i)
+            parts.add(value);
+        return parts.joinIntoString(",");
+    };
+    const juce::String shaper31 = "shaperTable=\"" + join(31, "0.5") + "\"";
+    const juce::String shaper40 = "shaperTable=\"" + join(40, "0.5") + ",1.7\"";
+    const juce::String shaperHigh = "shaperTable=\"1.7," + join(31, "0.5") + "\"";
+
+    const TableCase cases[] = {
+        { "31 shaper values give the default shape", shaper31.toRawUTF8(),
+          [](TarquellProcessor& p) {
+              EXPECT_FLOAT_EQ(p.shaperTable[0].load(), 0.0f);
+              EXPECT_FLOAT_EQ(p.shaperTable[1].load(), 0.1f);
+              EXPECT_FLOAT_EQ(p.shaperTable[31].load(), 0.4f);
+          } },
+        { "40 shaper values use the first 32", shaper40.toRawUTF8(),
+          [](TarquellProcessor& p) {
+              for (auto& step : p.shaperTable)
+                  EXPECT_FLOAT_EQ(step.load(), 0.5f);
+          } },
+        { "shaper steps clamp to one", shaperHigh.toRawUTF8(),
+          [](TarquellProcessor& p) { EXPECT_FLOAT_EQ(p.shaperTable[0].load(), 1.0f); } },
+        { "a short spectrum fills from the text and zeroes the rest", "carHarmonics=\"0.5,20,0.25\"",
+          [](TarquellProcessor& p) {
+              EXPECT_FLOAT_EQ(p.carHarmonics.amplitudes[0].load(), 0.5f);
+              EXPECT_FLOAT_EQ(p.carHarmonics.amplitudes[1].load(), 16.0f);
+              EXPECT_FLOAT_EQ(p.carHarmonics.amplitudes[2].load(), 0.25f);
+              EXPECT_FLOAT_EQ(p.carHarmonics.amplitudes[3].load(), 0.0f);
+              EXPECT_FLOAT_EQ(p.mod1Harmonics.amplitudes[0].load(), 1.0f); // absent: pure sine
+          } },
+        { "no LFO attribute gives the default curve of the stored wave", "",
+          [](TarquellProcessor& p) {
+              EXPECT_EQ(p.lfos[1].getCurveString(), tq::LFO::curveToString(tq::LFO::defaultCurveForWave(3)));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TarquellProcessor processor;
+        loadState(processor, blobOf(juce::String("<TarquellState schemaVersion=\"7\" ") + c.attributes
+                                    + "><PARAM id=\"LFO2_WAVE\" value=\"3\"/></TarquellState>"));
+        c.check(processor);
+    }
+}
+
+TEST(StateRestore, NonFiniteNumbersNeverReachTheEngine)
+{
+    TarquellProcessor processor;
+    loadState(processor, blobOf("<TarquellState schemaVersion=\"7\" shaperTable=\"nan," + juce::String("inf,")
+                                + juce::String::repeatedString("0.5,", 29) + "0.5,0.5\" "
+                                + "carHarmonics=\"inf,nan,-inf\" "
+                                + "lfo1Curve=\"0,nan,0,0;1,inf,0,0\">"
+                                + "<PARAM id=\"VOLUME\" value=\"nan\"/><PARAM id=\"DRIVE\" value=\"inf\"/>"
+                                + "<PARAM id=\"FILT_CUTOFF\" value=\"1e400\"/></TarquellState>"));
+
+    EXPECT_FLOAT_EQ(processor.apvts.getRawParameterValue("VOLUME")->load(), 0.5f);
+    EXPECT_FLOAT_EQ(processor.apvts.getRawParameterValue("DRIVE")->load(), 1.0f);
+    EXPECT_FLOAT_EQ(processor.apvts.getRawParameterValue("FILT_CUTOFF")->load(), 20000.0f);
+    EXPECT_FLOAT_EQ(processor.shaperTable[0].load(), 0.0f); // the default shape's step
+    EXPECT_FLOAT_EQ(processor.shaperTable[1].load(), 0.1f);
+    for (auto& amplitude : processor.carHarmonics.amplitudes)
+        EXPECT_TRUE(std::isfinite(amplitude.load()));
+    EXPECT_FLOAT_EQ(processor.carHarmonics.amplitudes[0].load(), 1.0f);
+
+    const auto table = processor.lfos[0].readTable();
+    for (int i = 0; i <= tq::LFO::tableSize; ++i)
+        EXPECT_TRUE(std::isfinite(table[i])) << i;
+}
+
+TEST(StateRestore, HostileBlobsNeverCrashOrChangeTheState)
+{
+    TarquellProcessor source;
+    const auto good = saveState(source);
+
+    TarquellProcessor processor;
+    processor.shaperTable[7].store(0.3f);
+    const Snapshot before(processor);
+
+    juce::Random random(7);
+    for (int i = 0; i < 50; ++i)
+    {
+        juce::MemoryBlock truncated(good.getData(), (size_t)random.nextInt((int)good.getSize() - 9) + 1);
+        processor.setStateInformation(truncated.getData(), (int)truncated.getSize());
+    }
+    EXPECT_TRUE(Snapshot(processor) == before);
+
+    // A huge attribute and deep nesting load (or fail) without harm.
+    juce::String deep;
+    for (int i = 0; i < 2000; ++i)
+        deep << "<X>";
+    processor.setStateInformation(blobOf("<TarquellState name=\"" + juce::String::repeatedString("A", 1 << 20)
+                                         + "\"><PARAM id=\"VOLUME\" value=\"0.3\"/></TarquellState>")
+                                      .getData(),
+                                  (int)blobOf("<TarquellState/>").getSize());
+    juce::MemoryBlock nested;
+    juce::MemoryOutputStream out(nested, false);
+    out.write("VC2!", 4);
+    const auto text = "<TarquellState>" + deep + "</TarquellState>";
+    out.writeInt((int)text.getNumBytesAsUTF8() + 1);
+    out << text;
+    out.writeByte(0);
+    out.flush();
+    processor.setStateInformation(nested.getData(), (int)nested.getSize());
+    SUCCEED();
+}
+} // namespace
