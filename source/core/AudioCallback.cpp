@@ -161,8 +161,8 @@ void TarquellProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, j
 float TarquellProcessor::hostTempo() const
 {
     juce::Optional<double> bpm;
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
             bpm = position->getBpm();
     return tq::hostTempoOrDefault(bpm);
 }

@@ -39,6 +39,9 @@ TarquellProcessor::TarquellProcessor()
             lfos[n].setCurvePoints(tq::LFO::defaultCurveForWave((int)wave->load()));
 
     undoManager.clearUndoHistory();
+
+    scanPresets();
+    loadFavorites();
 }
 
 TarquellProcessor::~TarquellProcessor()
@@ -75,18 +78,18 @@ void TarquellProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 
 int TarquellProcessor::getNumPrograms()
 {
-    return 1;
+    return juce::jmax(1, getNumPresetEntries());
 }
 
 void TarquellProcessor::setCurrentProgram(int index)
 {
-    juce::ignoreUnused(index);
+    loadPreset(index);
 }
 
 const juce::String TarquellProcessor::getProgramName(int index)
 {
-    juce::ignoreUnused(index);
-    return {};
+    return juce::isPositiveAndBelow(index, getNumPresetEntries()) ? presets[(size_t)index].name
+                                                                  : juce::String();
 }
 
 void TarquellProcessor::setDisplayName(const juce::String& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EffectParams.h"
+#include "core/PresetEntry.h"
 #include "core/ScopeRing.h"
 #include "engine/DelayEffect.h"
 #include "engine/EngineParams.h"
@@ -18,6 +19,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The object a host creates for each plug-in instance. It owns the parameter
 // tree with its undo history and everything else that lives as long as the
@@ -66,6 +69,24 @@ public:
     void setDisplayName(const juce::String& name);
     void setStatusMessage(const juce::String& message);
 
+    // The preset library: factory presets from the embedded resources, user
+    // presets from the Presets folder. Message thread only.
+    void scanPresets();
+    juce::StringArray getBrowserPacks() const;
+    void loadPreset(int index);
+    static juce::File getUserPresetFolder();
+    static juce::String makeLegalPresetFileName(const juce::String& name);
+    void saveUserPreset(const juce::String& name, const juce::String& category);
+    void loadUserPreset(const juce::String& name);
+    bool deleteUserPreset(const juce::String& name);
+    void loadPresetFromXml(const juce::String& xmlText);
+    juce::String getLoadedPresetName();
+
+    // Favourite preset names, shared by every instance through favorites.txt.
+    bool isFavorite(const juce::String& name) const;
+    void toggleFavorite(const juce::String& name);
+    void loadFavorites();
+
     // Parameter tree <-> engine plumbing.
     void cacheParameterPointers();
     void addParameterListeners();
@@ -97,6 +118,9 @@ public:
 
     juce::String displayName;
     juce::SpinLock displayNameLock;
+
+    std::vector<PresetEntry> presets;
+    juce::StringArray favorites;
 
     std::array<tq::LFO, 3> lfos;
     std::array<tq::LFORouting, 3> lfoRouting{};
@@ -137,7 +161,11 @@ private:
     void replaceParameterState(juce::ValueTree& state);
     void sanitiseParameterValues(juce::ValueTree& state) const;
     void finishStateApply();
-    int getNumPresetEntries() const { return 0; }
+    int getNumPresetEntries() const { return (int)presets.size(); }
+
+    // Applies a checked preset tree: migration, parameters, tables, then the
+    // end of a load.
+    void applyPresetTree(juce::ValueTree& state, const std::optional<juce::String>& userName);
 
     // The host's tempo, or the default when it reports none.
     float hostTempo() const;

@@ -4,7 +4,7 @@
 #include "engine/LFODest.h"
 
 #include <array>
-#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -218,13 +218,13 @@ TEST(GlobalModulation, SyncedRatesFollowTheHostTempo)
         double hz;
     };
     const Case cases[] = {
-        { 6, 120.0f, 2.0 },     // "1/4"
-        { 4, 120.0f, 0.5 },     // "1 bar"
-        { 1, 120.0f, 0.0625 },  // "8 bar"
-        { 12, 120.0f, 12.0 },   // "1/16T"
-        { 10, 120.0f, 3.0 },    // "1/4T"
-        { 6, 90.0f, 1.5 },      // "1/4" at 90 bpm
-        { 7, 150.0f, 5.0 },     // "1/8" at 150 bpm
+        { 6, 120.0f, 2.0 },    // "1/4"
+        { 4, 120.0f, 0.5 },    // "1 bar"
+        { 1, 120.0f, 0.0625 }, // "8 bar"
+        { 12, 120.0f, 12.0 },  // "1/16T"
+        { 10, 120.0f, 3.0 },   // "1/4T"
+        { 6, 90.0f, 1.5 },     // "1/4" at 90 bpm
+        { 7, 150.0f, 5.0 },    // "1/8" at 150 bpm
     };
     for (const auto& c : cases)
     {
@@ -247,7 +247,7 @@ TEST(GlobalModulation, TheTempoIsAskedForOnlyWhenAnActiveLFOIsSynced)
     GlobalLFORig rig;
     rig.setRate(1, 3.0f);
     rig.route(1, 1, LFODest::Pitch, 1.0f); // free and active
-    rig.setSync(2, 6);                      // synced but inactive
+    rig.setSync(2, 6);                     // synced but inactive
     rig.advance(256);
     EXPECT_EQ(rig.tempoQueries, 0);
     EXPECT_DOUBLE_EQ(rig.lfo(1).rate, 3.0);

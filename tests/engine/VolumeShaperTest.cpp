@@ -92,10 +92,10 @@ TEST(VolumeShaper, TheGainSettlesAtOneMinusTheStepsDropTimesDepth)
     {
         float step, depth, gain;
     };
+    // The last case settles below 0.001, which is made true silence.
     const Case cases[] = {
         { 0.25f, 0.5f, 0.625f }, { 0.25f, 1.0f, 0.25f }, { 1.0f, 1.0f, 1.0f },
-        { 0.0f, 0.3f, 0.7f },    { 0.6f, 0.0f, 1.0f },
-        { 0.0005f, 1.0f, 0.0f }, // a residue this small is made true silence
+        { 0.0f, 0.3f, 0.7f },    { 0.6f, 0.0f, 1.0f },   { 0.0005f, 1.0f, 0.0f },
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/PluginProcessor.h"
+#include "core/PresetFiles.h"
+#include "support/RandomState.h"
 #include "support/TempDataRoot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -363,6 +365,31 @@ TEST_F(HostIntegrationTest, HostListsTheProcessorsPrograms)
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(HostIntegrationTest, HostProgramListIsTheFactoryPresetsByNameInLibraryOrder)
+{
+    // The suite's data root has no user presets, so the host sees exactly the
+    // factory presets, with the Init preset first.
+    TarquellProcessor processor;
+    ASSERT_EQ(processor.presets.size(), 154u);
+
+    const auto* programs = hostDump()["programs"].getArray();
+    ASSERT_NE(programs, nullptr);
+    ASSERT_EQ(programs->size(), 154);
+    EXPECT_EQ((int)hostDump()["numPrograms"], 154);
+
+    for (int i = 0; i < programs->size(); ++i)
+    {
+        const auto& entry = processor.presets[(size_t)i];
+        EXPECT_TRUE(entry.isFactory) << i;
+        EXPECT_EQ((*programs)[i].toString(), entry.name) << "program " << i;
+        if (i > 0)
+        {
+            EXPECT_FALSE(comparePresetEntries(entry, processor.presets[(size_t)i - 1])) << entry.name;
+        }
+    }
+    EXPECT_EQ(processor.presets.front().resourceName, "Init_prst");
+}
+
 TEST_F(HostIntegrationTest, RenderWritesStereoWavOfTheRequestedLengthRateAndFormat)
 {
     struct Case
@@ -453,23 +480,78 @@ TEST_F(HostIntegrationTest, RenderOfAMidiFileLastsUntilItsLastEventPlusTheTail)
     EXPECT_EQ(info.numFrames, std::llround(1.25 * 44100));
 }
 
-TEST_F(HostIntegrationTest, StateSavedAndLoadedIntoAFreshInstanceSavesTheSameBlob)
+// The attributes and PARAM values of a state blob, order aside.
+struct StateContents
 {
+    std::map<juce::String, juce::String> attributes;
+    std::map<juce::String, double> params;
+};
+
+StateContents contentsOf(const juce::MemoryBlock& blob)
+{
+    StateContents contents;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int)blob.getSize());
+    if (xml == nullptr)
+        return contents;
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+        contents.attributes[xml->getAttributeName(i)] = xml->getAttributeValue(i);
+    for (auto* param : xml->getChildWithTagNameIterator("PARAM"))
+        contents.params[param->getStringAttribute("id")] = param->getDoubleAttribute("value");
+    return contents;
+}
+
+juce::MemoryBlock fileBytes(const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData(block);
+    return block;
+}
+
+TEST_F(HostIntegrationTest, ARandomStateSurvivesTheBundleAndPlaysTheSameAfterReload)
+{
+    // A state made in-process, as a host would have stored it.
+    TarquellProcessor reference;
+    juce::Random random(4242);
+    tq::test::randomiseState(reference, random);
+    juce::MemoryBlock stored;
+    reference.getStateInformation(stored);
+    const auto original = work.getChildFile("original.state");
+    ASSERT_TRUE(original.replaceWithData(stored.getData(), stored.getSize()));
+
     const auto first = work.getChildFile("first.state"), second = work.getChildFile("second.state");
+    const auto firstWav = work.getChildFile("first.wav"), secondWav = work.getChildFile("second.wav");
+    const auto renderFrom = [&](const juce::File& state, const juce::File& saveTo, const juce::File& wav)
+    {
+        return runHost({ pluginBundle.getFullPathName(), "--load-state", state.getFullPathName(), "--save-state",
+                         saveTo.getFullPathName(), "--render", wav.getFullPathName(), "--float" });
+    };
+    const auto firstRun = renderFrom(original, first, firstWav);
+    ASSERT_EQ(firstRun.exitCode, 0) << describe(firstRun);
+    const auto secondRun = renderFrom(first, second, secondWav);
+    ASSERT_EQ(secondRun.exitCode, 0) << describe(secondRun);
 
-    const auto save = runHost({ pluginBundle.getFullPathName(), "--save-state", first.getFullPathName() });
-    ASSERT_EQ(save.exitCode, 0) << describe(save);
+    const auto before = contentsOf(stored), afterBundle = contentsOf(fileBytes(first)),
+               afterReload = contentsOf(fileBytes(second));
+    ASSERT_EQ(before.params.size(), 286u);
 
-    const auto reload = runHost({ pluginBundle.getFullPathName(), "--load-state", first.getFullPathName(),
-                                  "--save-state", second.getFullPathName() });
-    ASSERT_EQ(reload.exitCode, 0) << describe(reload);
+    // Tables, curves and the preset context come back as the same text.
+    EXPECT_EQ(before.attributes, afterBundle.attributes);
+    EXPECT_EQ(afterBundle.attributes, afterReload.attributes);
 
-    juce::MemoryBlock firstBlob, secondBlob;
-    ASSERT_TRUE(first.loadFileAsData(firstBlob));
-    ASSERT_TRUE(second.loadFileAsData(secondBlob));
-    EXPECT_GT(firstBlob.getSize(), 0u);
-    EXPECT_TRUE(firstBlob == secondBlob)
-        << firstBlob.getSize() << " bytes before, " << secondBlob.getSize() << " after";
+    // Parameter values come back up to JUCE's re-rounding of skewed ranges.
+    for (auto* parameter : reference.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
+        const auto id = ranged->getParameterID();
+        ASSERT_EQ(afterBundle.params.count(id), 1u) << id;
+        const auto normalised = [&](double value) { return ranged->convertTo0to1((float)value); };
+        EXPECT_NEAR(normalised(before.params.at(id)), normalised(afterBundle.params.at(id)), 1e-6) << id;
+        EXPECT_NEAR(normalised(afterBundle.params.at(id)), normalised(afterReload.params.at(id)), 1e-6) << id;
+    }
+
+    // The same state and MIDI give the same audio, sample for sample.
+    ASSERT_TRUE(readWavInfo(firstWav).valid);
+    EXPECT_TRUE(fileBytes(firstWav) == fileBytes(secondWav));
 }
 
 TEST_F(HostIntegrationTest, FailuresExitNonZeroWithOneErrorLine)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "core/PluginLog.h"
 #include "support/TempDataRoot.h"
 
 namespace
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     tq::test::redirectDataRootAwayFromHome();
+    // The process-wide log opens its file once; open it now, in the suite's
+    // own root, so a test's short-lived data root never takes it along.
+    tq::PluginLog::instance();
     ::testing::AddGlobalTestEnvironment(new JuceEnvironment());
     return RUN_ALL_TESTS();
 }
