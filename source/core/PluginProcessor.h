@@ -5,6 +5,7 @@
 #include "core/ScopeRing.h"
 #include "engine/DelayEffect.h"
 #include "engine/EngineParams.h"
+#include "engine/FMSynthesiser.h"
 #include "engine/HarmonicWavetable.h"
 #include "engine/LFO.h"
 #include "engine/LFORouting.h"
@@ -110,7 +111,7 @@ public:
     std::unique_ptr<CurveListener> curveListener;
     std::unique_ptr<DirtyListener> dirtyListener;
 
-    juce::Synthesiser synth;
+    tq::FMSynthesiser synth;
 
     int presetIndex = -1;
     bool isUserPreset = false;

@@ -61,6 +61,10 @@ void Envelope::applyToAdsr() noexcept
 
 void Envelope::noteOn() noexcept
 {
+    // Out of the release first: the ADSR picks its stages from the parameters
+    // it holds when the note starts, and a release's stand-in sustain would
+    // otherwise hold the new note at the old level.
+    leaveRelease();
     adsr.noteOn();
 
     // Without an attack the ADSR jumps to its peak (or straight to sustain);
@@ -68,13 +72,6 @@ void Envelope::noteOn() noexcept
     // from where the ADSR really is.
     if (parameters.attack <= 0.0f)
         level = parameters.decay > 0.0f && parameters.sustain < 1.0f ? 1.0f : parameters.sustain;
-
-    if (releasing)
-    {
-        // Out of the release first, so the real sustain cannot end the note.
-        releasing = false;
-        adsr.setParameters(parameters);
-    }
 }
 
 void Envelope::noteOff() noexcept
@@ -88,15 +85,26 @@ void Envelope::reset() noexcept
 {
     adsr.reset();
     level = 0.0f;
-    releasing = false;
+    leaveRelease();
 }
 
 float Envelope::getNextSample() noexcept
 {
     level = adsr.getNextSample();
     if (releasing && !adsr.isActive())
-        releasing = false;
+        leaveRelease();
     return level;
+}
+
+// However a release ends (played out, reset, or a new note), the ADSR gets the
+// real parameters back: the parameter cache of the voice only re-applies on a
+// change, so a stand-in sustain left behind would hold the next note.
+void Envelope::leaveRelease() noexcept
+{
+    if (!releasing)
+        return;
+    releasing = false;
+    adsr.setParameters(parameters);
 }
 
 } // namespace tq

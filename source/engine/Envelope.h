@@ -49,6 +49,7 @@ public:
 
 private:
     void applyToAdsr() noexcept;
+    void leaveRelease() noexcept;
 
     juce::ADSR adsr;
     Parameters parameters{ 0.1f, 0.1f, 1.0f, 0.1f };

@@ -108,6 +108,33 @@ TEST(Envelope, NoteOnDuringReleaseRestoresTheRealSustain)
     EXPECT_NEAR(e.getLevel(), 0.4f, 1e-5f);
 }
 
+TEST(Envelope, SettingsAppliedDuringAReleaseHoldNoLaterNote)
+{
+    // A long release is still sounding when a preset without sustain arrives;
+    // the envelope is then cut (a reset, or played out) and the next note
+    // starts without the settings being applied again, as the voice only
+    // re-applies changed settings. That note must decay, not hold.
+    for (const bool cut : { true, false })
+    {
+        SCOPED_TRACE(cut ? "reset" : "played out");
+        Envelope e = envelopeWith(0.01f, 0.3f, 1.0f, 3.0f);
+        e.noteOn();
+        for (int i = 0; i < 4800; ++i)
+            e.getNextSample();
+        e.noteOff();
+        e.setParameters({ 0.0f, 0.3f, 0.0f, 0.05f });
+        if (cut)
+            e.reset();
+        else
+            samplesUntilIdle(e, (int)(10 * rate));
+
+        e.noteOn();
+        for (int i = 0; i < (int)(0.5 * rate); ++i)
+            e.getNextSample();
+        EXPECT_LT(e.getLevel(), 1e-3f);
+    }
+}
+
 TEST(Envelope, SampleRateChangeRetimesAtOnce)
 {
     for (double newRate : { 24000.0, 96000.0 })

@@ -1090,6 +1090,7 @@ def _no_access(s):
 def _nonchalant(s):
     keys(s, m1=("Sine", 1, 0.08), m2=("Sine", 3, 0.03), decay=1.8, sustain=0.3, release=0.6,
          cutoff=3500)
+    s.spectrum("car", organ([8, 6, 0, 4, 0, 2, 0, 0, 1]))
     s.set(CAR_DRIFT=0.3, CAR_SPREAD=0.3)
     s.liquid(rate=0.25, depth=0.3, tone=0.4, mix=0.2)
 
@@ -1197,11 +1198,13 @@ def _saturn(s):
     s.algo("Ring")
     s.set(MOD1_LEVEL=0.35, MOD2_LEVEL=0.3)
     s.lfo(1, rate=0.1, wave="Sine", routes=[("Mod2Lvl", 0.1), ("Helix", 0.02)])
+    s.shape(pump(), sync="1/1", depth=0.5)
 
 
 @preset("Score", "Pad")
 def _score(s):
-    pad(s, wave="Saw", attack=0.6, release=1.8, cutoff=3000, spread=0.7, drift=0.15, level=0.03)
+    pad(s, wave="Custom", attack=0.6, release=1.8, cutoff=3000, spread=0.7, drift=0.15, level=0.03)
+    s.spectrum("car", saw(24, 1.1))
     s.character(tremor=0.06)
     s.lfo(1, rate=0.2, wave="Sine", routes=[("Cutoff", 0.05)])
 

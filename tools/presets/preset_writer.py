@@ -5,8 +5,7 @@ import math
 import uuid
 from xml.sax.saxutils import quoteattr
 
-from tarquell_params import (BY_ID, CURRENT_SCHEMA, LAYOUT, MIDDLE_C_HZ, NAMED, NUM_HARMONICS,
-                             curve_text, default_curve_for_wave, fixed, frequency_to_ratio,
+from tarquell_params import (BY_ID, LAYOUT, MIDDLE_C_HZ, NAMED, curve_text, default_curve_for_wave, fixed, frequency_to_ratio,
                              legacy_table_text, ratio_semitones, round_tenth)
 
 UUID_NAMESPACE = uuid.UUID("6f1c2a7e-3b9d-4e52-9a41-7d0c5e8b2f63")

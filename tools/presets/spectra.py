@@ -63,7 +63,7 @@ def gate(pattern, low=0.0):
     return steps[:32]
 
 
-def pump(steps_per_beat=8, beats=4, curve=1.8):
+def pump(steps_per_beat=8, curve=1.8):
     """Side-chain style ducking: a fast dip on each beat recovering along a curve."""
     out = []
     for i in range(32):

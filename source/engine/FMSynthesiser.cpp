@@ -1,0 +1,67 @@
+#include "engine/FMSynthesiser.h"
+
+#include <array>
+
+namespace tq
+{
+
+juce::SynthesiserVoice* FMSynthesiser::findVoiceToSteal(juce::SynthesiserSound* soundToPlay, int,
+                                                        int midiNoteNumber) const
+{
+    // Candidates, oldest first (insertion sort: the list is tiny).
+    std::array<juce::SynthesiserVoice*, maxStealableVoices> candidates {};
+    int count = 0;
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    for (auto* voice : voices)
+    {
+        if (count == maxStealableVoices || !voice->canPlaySound(soundToPlay))
+            continue;
+
+        int at = count++;
+        while (at > 0 && voice->wasStartedBefore(*candidates[(size_t)at - 1]))
+        {
+            candidates[(size_t)at] = candidates[(size_t)at - 1];
+            --at;
+        }
+        candidates[(size_t)at] = voice;
+
+        if (!voice->isPlayingButReleased())
+        {
+            const int note = voice->getCurrentlyPlayingNote();
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    if (count == 0)
+        return nullptr;
+
+    // A single held note is protected as the lowest.
+    if (top == low)
+        top = nullptr;
+
+    auto firstWhere = [&](auto&& wanted) -> juce::SynthesiserVoice* {
+        for (int i = 0; i < count; ++i)
+            if (wanted(candidates[(size_t)i]))
+                return candidates[(size_t)i];
+        return nullptr;
+    };
+    auto unprotected = [&](juce::SynthesiserVoice* v) { return v != low && v != top; };
+
+    if (auto* v = firstWhere([&](auto* c) { return c->getCurrentlyPlayingNote() == midiNoteNumber; }))
+        return v;
+    if (auto* v = firstWhere([&](auto* c) { return unprotected(c) && c->isPlayingButReleased(); }))
+        return v;
+    if (auto* v = firstWhere([&](auto* c) { return unprotected(c) && !c->isKeyDown(); }))
+        return v;
+    if (auto* v = firstWhere(unprotected))
+        return v;
+
+    return top != nullptr ? top : low;
+}
+
+} // namespace tq

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace tq
+{
+
+// JUCE's synthesiser with a voice-stealing choice that allocates nothing:
+// JUCE 7 empties and refills a heap array on the audio thread every time it
+// steals. The choice itself is the usual one: the oldest voice already on the
+// requested note, then the oldest released voice, then the oldest voice whose
+// key is up, then the oldest voice at all, sparing the lowest and highest held
+// notes as long as anything else can go (the highest goes before the lowest).
+class FMSynthesiser : public juce::Synthesiser
+{
+public:
+    static constexpr int maxStealableVoices = 32;
+
+protected:
+    juce::SynthesiserVoice* findVoiceToSteal(juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                             int midiNoteNumber) const override;
+};
+
+} // namespace tq
