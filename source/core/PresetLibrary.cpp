@@ -3,6 +3,7 @@
 #include "core/PluginLog.h"
 #include "core/PluginProcessor.h"
 #include "core/PresetFiles.h"
+#include "core/StateIdentifiers.h"
 #include "core/StateMigration.h"
 #include "core/StateNumbers.h"
 
@@ -19,7 +20,6 @@ const juce::Identifier authorAttribute{ "author" };
 const juce::Identifier uuidAttribute{ "uuid" };
 const juce::Identifier versionAttribute{ "version" };
 const juce::Identifier updatedAtAttribute{ "updatedAt" };
-const juce::Identifier schemaVersionAttribute{ "schemaVersion" };
 
 const juce::String userPack{ "User" };
 const juce::String initCategory{ "Init" };
@@ -329,7 +329,7 @@ void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::Str
     xml->setAttribute(nameAttribute, name);
     xml->setAttribute(categoryAttribute, category);
     xml->setAttribute(packAttribute, userPack);
-    xml->setAttribute(schemaVersionAttribute,
+    xml->setAttribute(tq::stateIds::schemaVersion,
                       juce::jmax(tq::readSchemaVersion(state), tq::currentSchemaVersion));
     // The account name of the preset service goes here once the online
     // services exist; until then presets are saved without an author.

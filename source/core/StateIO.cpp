@@ -1,19 +1,16 @@
 #include "core/PluginLog.h"
 #include "core/PluginProcessor.h"
+#include "core/StateIdentifiers.h"
 #include "core/StateMigration.h"
 #include "core/StateNumbers.h"
 
 namespace
 {
-const juce::Identifier schemaVersionAttribute { "schemaVersion" };
 const juce::Identifier presetIndexAttribute { "_presetIndex" };
 const juce::Identifier isUserPresetAttribute { "_isUserPreset" };
 const juce::Identifier userPresetNameAttribute { "_userPresetName" };
 const juce::Identifier displayNameAttribute { "_displayName" };
 const juce::Identifier shaperTableAttribute { "shaperTable" };
-const juce::Identifier paramType { "PARAM" };
-const juce::Identifier idProperty { "id" };
-const juce::Identifier valueProperty { "value" };
 
 constexpr int tableSteps = 32;
 constexpr float maxStoredAmplitude = 16.0f;
@@ -52,8 +49,8 @@ void TarquellProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
 
-    const int stored = state.hasProperty(schemaVersionAttribute) ? tq::readSchemaVersion(state) : 1;
-    state.setProperty(schemaVersionAttribute, juce::jmax(stored, tq::currentSchemaVersion), nullptr);
+    const int stored = state.hasProperty(tq::stateIds::schemaVersion) ? tq::readSchemaVersion(state) : 1;
+    state.setProperty(tq::stateIds::schemaVersion, juce::jmax(stored, tq::currentSchemaVersion), nullptr);
 
     state.setProperty(presetIndexAttribute, presetIndex, nullptr);
     state.setProperty(isUserPresetAttribute, isUserPreset, nullptr);
@@ -154,16 +151,16 @@ void TarquellProcessor::sanitiseParameterValues(juce::ValueTree& state) const
 {
     for (auto child : state)
     {
-        if (!child.hasType(paramType) || !child.hasProperty(valueProperty))
+        if (!child.hasType(tq::stateIds::paramType) || !child.hasProperty(tq::stateIds::value))
             continue;
 
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*>(
-            apvts.getParameter(child[idProperty].toString()));
+            apvts.getParameter(child[tq::stateIds::id].toString()));
         if (parameter == nullptr)
             continue; // unknown identifiers are kept but never applied
 
-        if (!tq::parseFiniteNumber(child[valueProperty].toString()).has_value())
-            child.setProperty(valueProperty, parameter->convertFrom0to1(parameter->getDefaultValue()), nullptr);
+        if (!tq::parseFiniteNumber(child[tq::stateIds::value].toString()).has_value())
+            child.setProperty(tq::stateIds::value, parameter->convertFrom0to1(parameter->getDefaultValue()), nullptr);
     }
 }
 
@@ -218,9 +215,9 @@ void TarquellProcessor::readTableAttributes(const juce::ValueTree& state)
             int wave = 0;
             for (const auto& child : state)
             {
-                if (child.hasType(paramType) && child[idProperty].toString() == waveID)
+                if (child.hasType(tq::stateIds::paramType) && child[tq::stateIds::id].toString() == waveID)
                 {
-                    const float stored = storedFloat(child[valueProperty].toString(), 0.0f);
+                    const float stored = storedFloat(child[tq::stateIds::value].toString(), 0.0f);
                     wave = std::abs(stored) < 1.0e6f ? (int)stored : 0;
                     break;
                 }

@@ -1,6 +1,7 @@
 #include "core/StateMigration.h"
 
 #include "core/PluginLog.h"
+#include "core/StateIdentifiers.h"
 #include "engine/LFO.h"
 
 #include <cfloat>
@@ -12,10 +13,6 @@ namespace tq
 {
 namespace
 {
-const juce::Identifier paramType{ "PARAM" };
-const juce::Identifier idProperty{ "id" };
-const juce::Identifier valueProperty{ "value" };
-const juce::Identifier schemaVersionProperty{ "schemaVersion" };
 
 // Old operator pitches were semitones relative to middle C.
 constexpr double middleCHz = 261.6255653;
@@ -32,7 +29,7 @@ double storedNumber(const juce::var& value, double fallback)
 
 bool isParamWithId(const juce::ValueTree& child, const juce::String& id)
 {
-    return child.hasType(paramType) && child[idProperty].toString() == id;
+    return child.hasType(stateIds::paramType) && child[stateIds::id].toString() == id;
 }
 
 juce::ValueTree findFirstParam(const juce::ValueTree& state, const juce::String& id)
@@ -59,7 +56,7 @@ bool hasParam(const juce::ValueTree& state, const juce::String& id)
 // A missing parameter and an unreadable value both read as the fallback.
 double paramValueOr(const juce::ValueTree& param, double fallback)
 {
-    return param.isValid() ? storedNumber(param[valueProperty], fallback) : fallback;
+    return param.isValid() ? storedNumber(param[stateIds::value], fallback) : fallback;
 }
 
 double roundToTenth(double value)
@@ -121,10 +118,10 @@ void migrateCarrierOctave(juce::ValueTree& state)
 
 int readSchemaVersion(const juce::ValueTree& state)
 {
-    if (!state.hasProperty(schemaVersionProperty))
+    if (!state.hasProperty(stateIds::schemaVersion))
         return 1;
 
-    const auto stored = storedNumber(state[schemaVersionProperty], 1.0);
+    const auto stored = storedNumber(state[stateIds::schemaVersion], 1.0);
     return (int)std::trunc(juce::jlimit((double)INT_MIN, (double)INT_MAX, stored));
 }
 
@@ -156,9 +153,9 @@ RatioAndCents frequencyToRatio(double x)
 
 void addParamChild(juce::ValueTree& state, const juce::String& id, double value)
 {
-    juce::ValueTree param(paramType);
-    param.setProperty(idProperty, id, nullptr);
-    param.setProperty(valueProperty, value, nullptr);
+    juce::ValueTree param(stateIds::paramType);
+    param.setProperty(stateIds::id, id, nullptr);
+    param.setProperty(stateIds::value, value, nullptr);
     state.appendChild(param, nullptr);
 }
 
@@ -197,9 +194,9 @@ void renameMacroParameters(juce::ValueTree& state)
     for (auto child : state)
     {
         if (isParamWithId(child, "CORTEX"))
-            child.setProperty(idProperty, "VORTEX", nullptr);
+            child.setProperty(stateIds::id, "VORTEX", nullptr);
         else if (isParamWithId(child, "ICHOR"))
-            child.setProperty(idProperty, "HELIX", nullptr);
+            child.setProperty(stateIds::id, "HELIX", nullptr);
     }
 }
 
@@ -280,7 +277,7 @@ int migrateStateTree(juce::ValueTree& state)
     for (int i = firstStep; i < currentSchemaVersion; ++i)
         steps[i](state);
 
-    state.setProperty(schemaVersionProperty, currentSchemaVersion, nullptr);
+    state.setProperty(stateIds::schemaVersion, currentSchemaVersion, nullptr);
     return 0;
 }
 
