@@ -13,7 +13,7 @@ constexpr double sampleRate = 48000.0;
 constexpr double audioSeconds = 10.0;
 constexpr int numHeldVoices = 8;
 
-void set(TarquellProcessor& p, const char* id, float value)
+void set(TarquellProcessor& p, const juce::String& id, float value)
 {
     auto* parameter = p.apvts.getParameter(id);
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
@@ -23,13 +23,14 @@ enum class Patch
 {
     Idle,
     Default,
-    Heavy
+    Heavy,    // every voice feature, all 24 LFO slots routed, the shaper on
+    FullChain // the heavy patch through all four master effects
 };
 
 void applyPatch(TarquellProcessor& p, Patch patch)
 {
     set(p, "MONO", 0.0f);
-    if (patch != Patch::Heavy)
+    if (patch == Patch::Idle || patch == Patch::Default)
         return;
 
     set(p, "MOD1_WAVE", 5.0f); // Custom
@@ -51,6 +52,29 @@ void applyPatch(TarquellProcessor& p, Patch patch)
     set(p, "CAR_NOISE", 0.2f);
     set(p, "CAR_SPREAD", 0.5f);
     set(p, "SYNC", 1.0f);
+
+    // All 24 slots, voice destinations and the shaper's own, one LFO synced.
+    for (int n = 1; n <= 3; ++n)
+    {
+        const juce::String prefix = "LFO" + juce::String(n) + "_";
+        set(p, prefix + "SYNC", n == 2 ? 6.0f : 0.0f);
+        for (int slot = 1; slot <= 8; ++slot)
+        {
+            const int dest = 1 + (n * 8 + slot * 7) % 64;
+            set(p, prefix + "DEST" + juce::String(slot), (float)dest);
+            set(p, prefix + "AMT" + juce::String(slot), 0.2f);
+        }
+    }
+    set(p, "SHAPER_ON", 1.0f);
+    set(p, "SHAPER_DEPTH", 0.8f);
+    set(p, "SHAPER_SYNC", 3.0f);
+    set(p, "SHAPER_RETRIG", 1.0f);
+    for (int step = 0; step < 32; step += 3)
+        p.shaperTable[(size_t)step].store(0.3f);
+
+    if (patch == Patch::FullChain)
+        for (const char* on : { "LIQ_ON", "RUB_ON", "DLY_ON", "REV_ON" })
+            set(p, on, 1.0f);
 }
 
 void renderHeldVoices(benchmark::State& state, Patch patch)
@@ -76,7 +100,7 @@ void renderHeldVoices(benchmark::State& state, Patch patch)
 
         for (int block = 0; block < numBlocks; ++block)
         {
-            if (patch == Patch::Heavy && block % algorithmBlocks == 0)
+            if (patch >= Patch::Heavy && block % algorithmBlocks == 0)
                 processor.engineParams.fmAlgo->store((float)((block / algorithmBlocks) % 6));
             processor.processBlock(buffer, midi);
             midi.clear();
@@ -108,8 +132,13 @@ void BM_RenderHeavyPatch(benchmark::State& state)
 {
     renderHeldVoices(state, Patch::Heavy);
 }
+void BM_RenderHeavyPatchThroughAllEffects(benchmark::State& state)
+{
+    renderHeldVoices(state, Patch::FullChain);
+}
 } // namespace
 
 BENCHMARK(BM_RenderIdle)->Arg(128)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderDefaultPatch)->Arg(128)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderHeavyPatch)->Arg(128)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderHeavyPatchThroughAllEffects)->Arg(128)->Unit(benchmark::kMillisecond);
