@@ -78,41 +78,56 @@ void LiquidEffect::process(float* left, float* right, int numSamples)
     const float drive = (settings.depth * 1.2f + 0.8f) * 0.125f;
     float* const channels[2] = { left, right };
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += ResonatorBank::chunkSize)
     {
-        for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
-        {
-            const auto s = static_cast<size_t>(stage);
-            resonators.advanceStage(stage, bands[s], settings.tone, retuneWait, waitDivisor, random);
+        const int length = std::min(ResonatorBank::chunkSize, numSamples - start);
 
-            if (--gateCount[s] < 1)
+        // The stage motion, the gates and the noise draws of the chunk, in the
+        // generator's order: each sample's stage draws, then left, then right.
+        resonators.walkChunk(
+            length, &gateCount,
+            [&]
             {
-                gate[s] = ResonatorBank::nextUnit(random) < openChance ? 1.0f : 0.0f;
-                gateCount[s] = resonators.samplesFor(gateWait, waitDivisor, ResonatorBank::nextUnit(random));
-            }
-            gain[s] += (gate[s] - gain[s]) * (gain[s] < gate[s] ? gainAttack : gainRelease);
-        }
-        resonators.updateCoefficients(rightDetune, k);
-
-        for (int c = 0; c < 2; ++c)
-        {
-            const float dry = channels[c][i];
-            const float level = resonators.follow(c, dry);
-            const float x = dry + (2.0f * ResonatorBank::nextUnit(random) - 1.0f) * level * settings.noise +
-                            resonators.feedbackState[static_cast<size_t>(c)] * settings.feedback;
-
-            float sum = 0.0f;
-            for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
+                for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
+                {
+                    const auto s = static_cast<size_t>(stage);
+                    resonators.retuneIfDue(stage, bands[s], settings.tone, retuneWait, waitDivisor, random);
+                    if (gateCount[s] < 1)
+                    {
+                        gate[s] = ResonatorBank::nextUnit(random) < openChance ? 1.0f : 0.0f;
+                        gateCount[s] =
+                            resonators.samplesFor(gateWait, waitDivisor, ResonatorBank::nextUnit(random));
+                    }
+                }
+            },
+            [this](int first, int samples)
             {
-                const float stageGain = gain[static_cast<size_t>(stage)];
-                // A closed stage rings out slowly and stays silent until it reopens.
-                if (stageGain < 0.001f)
-                    resonators.fadeStage(c, stage);
-                else
-                    sum += resonators.bandPass(c, stage, x) * stageGain;
+                resonators.glideFrequencies(first, samples);
+                resonators.gateStages(first, samples, gain, gate, gainAttack, gainRelease);
+                for (int i = first; i < first + samples; ++i)
+                    for (auto& w : white[static_cast<size_t>(i)])
+                        w = 2.0f * ResonatorBank::nextUnit(random) - 1.0f;
+            });
+        resonators.computeCoefficients(length, rightDetune, k);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto n = static_cast<size_t>(i);
+            std::array<float, 2> dry, x;
+            for (size_t c = 0; c < dry.size(); ++c)
+            {
+                dry[c] = channels[c][start + i];
+                const float level = resonators.follow(static_cast<int>(c), dry[c]);
+                x[c] = dry[c] + white[n][c] * level * settings.noise +
+                       resonators.feedbackState[c] * settings.feedback;
             }
 
-            channels[c][i] = resonators.emit(c, dry, std::tanh(drive * sum), settings.mix);
+            std::array<float, 2> sums;
+            for (size_t c = 0; c < sums.size(); ++c)
+                sums[c] = resonators.resonate(i, static_cast<int>(c), x[c], true);
+            for (size_t c = 0; c < dry.size(); ++c)
+                channels[c][start + i] = resonators.emit(
+                    static_cast<int>(c), dry[c], ResonatorBank::saturate(drive * sums[c]), settings.mix);
         }
     }
 }

@@ -58,6 +58,8 @@ private:
     std::array<float, ResonatorBank::numStages> gain{};
     std::array<float, ResonatorBank::numStages> gate{};
     std::array<int, ResonatorBank::numStages> gateCount{};
+    // The noise draws of each sample of the current chunk.
+    std::array<std::array<float, 2>, ResonatorBank::chunkSize> white{};
     float gainAttack = 0.0f, gainRelease = 0.0f;
     Settings settings;
     uint32_t random = seed;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "engine/XorShift.h"
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace tq
 {
@@ -24,33 +29,103 @@ struct RandomWait
 // channel's stages detuned against the left's, an input envelope follower and
 // the per-channel feedback memory. The effects own the generator and decide
 // what the stages are fed and how their outputs are mixed.
+//
+// The effects run in chunks: the stage motion, which never depends on the
+// audio, runs ahead over a chunk and records each sample's frequencies; the
+// filter coefficients of the whole chunk are then computed in one pass, where
+// they vectorise; then the audio follows sample by sample.
 struct ResonatorBank
 {
     static constexpr int numStages = 8;
+    static constexpr int chunkSize = 32;
     using Bands = std::array<ResonatorBand, numStages>;
+    using StageValues = std::array<float, numStages>;
 
     // Below this mix the effects pass their input untouched and stand still.
     static constexpr float bypassMix = 0.0001f;
 
+    // A stage whose gain is below this rings out slowly (its states fade by
+    // 0.999 per sample) and adds nothing until its gain rises again.
+    static constexpr float closedGain = 0.001f;
+
+    // A value per stage for each sample of a chunk, at [sample x numStages + stage].
+    using ChunkValues = std::array<float, chunkSize * numStages>;
+
+    // How gated stages run in each sample of the chunk: their new states are
+    // pass x the filtered ones + fade x the old ones, and they add weight x
+    // their band output.
+    struct StageMix
+    {
+        ChunkValues pass, fade, weight;
+    };
+
     float sampleRate = 44100.0f;
     std::array<float, 2> envelope{};
     float envAttack = 0.0f, envRelease = 0.0f;
-    std::array<std::array<std::array<float, 2>, numStages>, 2> filterState{};
-    std::array<float, numStages> frequency{};
-    std::array<float, numStages> target{};
+    // Per channel, the two integrator states, each across the stages, so that
+    // one sample of all stages runs as a few vector operations.
+    std::array<std::array<StageValues, 2>, 2> filterState{};
+    StageValues frequency{};
+    StageValues target{};
     std::array<int, numStages> retuneCount{};
     float glide = 0.0f;
     std::array<float, 2> feedbackState{};
 
-    // Per-sample filter coefficients of each channel's stages.
-    std::array<std::array<float, numStages>, 2> g{};
-    std::array<std::array<float, numStages>, 2> a1{};
+    // The current chunk: each sample's frequencies, the filter coefficients of
+    // each channel from them and, for gated stages, how each stage runs.
+    ChunkValues frequencyTrack{};
+    std::array<ChunkValues, 2> g{}, a1{};
+    StageMix stageMix{};
 
     // The next u of a generator: its value with the top bit cleared, times 2^-31.
-    static float nextUnit(uint32_t& random) noexcept;
+    static float nextUnit(uint32_t& random) noexcept
+    {
+        return static_cast<float>(advanceXorshift(random) & 0x7fffffffu) * 4.656612873077392578125e-10f;
+    }
+
     int samplesFor(RandomWait wait, float divisor, float u) const noexcept;
 
     static float decayCoefficient(float seconds, float rate) noexcept;
+
+    // tanh(x) to within a few float roundings, without branches or library
+    // calls: the library's tanh cost more than the eight stages together. It
+    // sits in the effects' feedback loops, so it is laid out for a short chain
+    // of dependent operations.
+    static float saturate(float x) noexcept
+    {
+        // tanh |x| = -m / (2 + m) with m = expm1(-2 |x|). Beyond |x| = 9 it
+        // rounds to 1, so |x| is limited to 9 (which also keeps NaN out). The
+        // limit compares bit patterns, which order like the values for
+        // non-negative floats, so that it needs no floating-point select and
+        // loops over saturate vectorise.
+        uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        const uint32_t limitedBits = std::min(bits & 0x7fffffffu, 0x41100000u); // 9.0f
+        float magnitude;
+        std::memcpy(&magnitude, &limitedBits, sizeof magnitude);
+        const float y = -2.0f * magnitude;
+
+        // expm1(y) = 2^n (expm1(r) + 1) - 1 with y = n ln 2 + r, |r| <= ln 2 / 2.
+        // Adding 1.5 x 2^23 rounds y / ln 2 to a whole n, left in the low bits;
+        // ln 2 is taken off in two parts so that r keeps its precision.
+        constexpr float roundingShift = 12582912.0f;
+        const float shifted = y * 1.44269504088896341f + roundingShift;
+        const float nf = shifted - roundingShift;
+        const float r = (y - nf * 0.693359375f) + nf * 2.12194440e-4f;
+
+        // expm1(r) from its series to r^7, grouped in pairs to shorten the chain.
+        const float r2 = r * r;
+        const float inner = (0.5f + r * 1.6666667e-1f) + r2 * ((4.1666668e-2f + r * 8.3333333e-3f) +
+                                                               r2 * (1.3888889e-3f + r * 1.9841270e-4f));
+        const float series = r + r2 * inner;
+
+        uint32_t shiftedBits, offsetBits;
+        std::memcpy(&shiftedBits, &shifted, sizeof shiftedBits);
+        std::memcpy(&offsetBits, &roundingShift, sizeof offsetBits);
+        const float power = twoToThe(static_cast<int>(shiftedBits - offsetBits));
+        const float m = power * series + (power - 1.0f);
+        return std::copysign(-m / (2.0f + m), x);
+    }
 
     // Sets the rate and the follower's attack and release, and clears the states.
     void prepare(double newSampleRate, float attackSeconds, float releaseSeconds) noexcept;
@@ -66,22 +141,104 @@ struct ResonatorBank
     void seedStage(int stage, ResonatorBand band, RandomWait firstWait, float divisor,
                    uint32_t& random) noexcept;
 
-    // Counts down the stage's wait, draws a new target inside the band scaled
-    // by tone when it runs out, and glides the frequency toward the target.
-    void advanceStage(int stage, ResonatorBand band, float tone, RandomWait wait, float divisor,
-                      uint32_t& random) noexcept;
+    // Walks the stage motion through the chunk's first `length` samples. The
+    // retune waits and, when given, the stages' other waits count down one per
+    // sample, and a wait runs out in the sample in which it falls below 1. In
+    // each such sample `due()` first draws whatever ran out (the generator's
+    // order is the caller's); `move(first, samples)` then moves the stages
+    // through a stretch of samples, all of them at once between such samples.
+    template <typename Due, typename Move>
+    void walkChunk(int length, std::array<int, numStages>* otherWaits, Due&& due, Move&& move)
+    {
+        auto countDown = [this, otherWaits](int samples)
+        {
+            for (auto* waits : { &retuneCount, otherWaits })
+                if (waits != nullptr)
+                    for (auto& wait : *waits)
+                        wait -= samples;
+        };
 
-    // Once per sample after the stages moved. detune is the right channel's
-    // relative offset, down on even stages and up on odd ones; k = 1 / resonance.
-    void updateCoefficients(float detune, float k) noexcept;
+        for (int i = 0; i < length;)
+        {
+            int calm = length - i;
+            for (const auto* waits : { &retuneCount, otherWaits })
+                if (waits != nullptr)
+                    calm = std::clamp(*std::min_element(waits->begin(), waits->end()) - 1, 0, calm);
+            countDown(calm);
+            move(i, calm);
+            i += calm;
+            if (i < length)
+            {
+                countDown(1);
+                due();
+                move(i, 1);
+                ++i;
+            }
+        }
+    }
 
-    float follow(int channel, float input) noexcept;
-    float bandPass(int channel, int stage, float input) noexcept;
-    void fadeStage(int channel, int stage) noexcept;
+    // When the stage's wait has run out, draws a new target inside the band
+    // scaled by tone and the next wait.
+    void retuneIfDue(int stage, ResonatorBand band, float tone, RandomWait wait, float divisor,
+                     uint32_t& random) noexcept
+    {
+        if (retuneCount[static_cast<size_t>(stage)] < 1)
+            drawTarget(stage, band, tone, wait, divisor, random);
+    }
+
+    // The chunk's samples first .. first + samples - 1 after their retunes:
+    // every frequency glides toward its target and is recorded for the
+    // coefficients.
+    void glideFrequencies(int first, int samples) noexcept;
+
+    // The coefficients of the chunk's first `length` samples. detune is the
+    // right channel's relative offset, down on even stages and up on odd ones;
+    // k = 1 / resonance.
+    void computeCoefficients(int length, float detune, float k) noexcept;
+
+    float follow(int channel, float input) noexcept
+    {
+        auto& e = envelope[static_cast<size_t>(channel)];
+        const float level = std::abs(input);
+        const float z = e < level ? envAttack : envRelease;
+        e = (1.0f - z) * level + e * z;
+        return e;
+    }
+
+    // For gated stages, in the chunk's samples first .. first + samples - 1:
+    // each gain moves toward its gate (0 or 1) at the attack or release rate,
+    // and the stages run at the new gains, closed below closedGain.
+    void gateStages(int first, int samples, StageValues& gains, const StageValues& gates, float attack,
+                    float release) noexcept;
+
+    // The chunk's sample i through the channel's stages: the sum of their band
+    // outputs, weighted as the stage mix says when gated, else all at 1.
+    float resonate(int i, int channel, float input, bool gated) noexcept;
 
     // Remembers the wet sample for the channel's feedback (gated by the input
     // envelope) and returns the dry/wet blend.
-    float emit(int channel, float dry, float wet, float mix) noexcept;
+    float emit(int channel, float dry, float wet, float mix) noexcept
+    {
+        const auto c = static_cast<size_t>(channel);
+        feedbackState[c] = std::min(1.0f, envelope[c] * 20.0f) * wet;
+        return (1.0f - mix) * dry + wet * mix;
+    }
+
+private:
+    // 2^n for -126 <= n <= 127, built from its exponent bits.
+    static float twoToThe(int n) noexcept
+    {
+        const auto bits = static_cast<uint32_t>(n + 127) << 23;
+        float power;
+        std::memcpy(&power, &bits, sizeof power);
+        return power;
+    }
+
+    template <bool gated>
+    float resonateStages(int i, int channel, float input) noexcept;
+
+    void drawTarget(int stage, ResonatorBand band, float tone, RandomWait wait, float divisor,
+                    uint32_t& random) noexcept;
 };
 
 } // namespace tq

@@ -52,6 +52,7 @@ void ReverbEffect::prepare(double newSampleRate)
     preDelay = std::min(preDelay, preDelayLength - 1);
     lfoPhase = 0.0;
     lfoIncrement = 1.0 / sampleRate;
+    offsetHolds = -1;
     dampLeft = dampRight = 0.0f;
     reset();
 }
@@ -112,12 +113,31 @@ float ReverbEffect::runTankHalf(float input, int modulationOffset, Line modAllpa
     return tankOut;
 }
 
+void ReverbEffect::updateModulationOffset()
+{
+    // The offset is the whole part of 16 sin(2 pi phase), the sine rounded to
+    // float. A sine per sample was a good part of the reverb's cost, yet the
+    // offset changes only a few dozen times per cycle: 16 sin moves by at most
+    // 16 x 2 pi x lfoIncrement per sample, so its distance to the nearest whole
+    // number (less a margin far above the sine's rounding) tells for how many
+    // samples the offset certainly stays.
+    if (--offsetHolds >= 0)
+        return;
+
+    constexpr double twoPi = 6.283185307179586;
+    const float scaled = modulationDepth * static_cast<float>(std::sin(twoPi * lfoPhase));
+    tankOffset = static_cast<int>(scaled);
+
+    const double fraction = scaled - std::floor(scaled);
+    const double distance = std::min(fraction, 1.0 - fraction) - 1.0e-4;
+    const double fastest = modulationDepth * twoPi * lfoIncrement;
+    offsetHolds = distance > 0.0 ? static_cast<int>(std::min(distance / fastest, 1.0e6)) : 0;
+}
+
 void ReverbEffect::process(float* left, float* right, int numSamples)
 {
     if (lines[0].buffer.empty())
         return;
-
-    constexpr double twoPi = 6.283185307179586;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -139,17 +159,17 @@ void ReverbEffect::process(float* left, float* right, int numSamples)
         lfoPhase += lfoIncrement;
         if (lfoPhase >= 1.0)
             lfoPhase -= 1.0;
-        const auto sine = static_cast<float>(std::sin(twoPi * lfoPhase));
+        updateModulationOffset();
 
         zeroIfTiny(leftTankOut);
         zeroIfTiny(rightTankOut);
         zeroIfTiny(dampLeft);
         zeroIfTiny(dampRight);
 
-        leftTankOut = runTankHalf(dL + decay * rightTankOut, static_cast<int>(modulationDepth * sine),
-                                  modAllpassL, delayL1, dampLeft, allpassL, delayL2);
-        rightTankOut = runTankHalf(dR + decay * leftTankOut, static_cast<int>(-modulationDepth * sine),
-                                   modAllpassR, delayR1, dampRight, allpassR, delayR2);
+        leftTankOut = runTankHalf(dL + decay * rightTankOut, tankOffset, modAllpassL, delayL1, dampLeft,
+                                  allpassL, delayL2);
+        rightTankOut = runTankHalf(dR + decay * leftTankOut, -tankOffset, modAllpassR, delayR1, dampRight,
+                                   allpassR, delayR2);
 
         float wetL = 0.3f * (lines[delayL1].read(taps[0]) + lines[delayL1].read(taps[1]) -
                              lines[allpassR].read(taps[2]) + lines[delayR2].read(taps[3]) -

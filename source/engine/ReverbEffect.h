@@ -78,6 +78,7 @@ private:
     };
 
     float diffuse(float input, int firstDiffuser);
+    void updateModulationOffset();
     float runTankHalf(float input, int modulationOffset, Line modAllpass, Line delay1, float& dampState,
                       Line allpass, Line delay2);
 
@@ -87,6 +88,10 @@ private:
     float dampLeft = 0.0f, dampRight = 0.0f;
     double lfoPhase = 0.0;
     double lfoIncrement = 1.0 / 44100.0;
+    // The modulation moves the tank reads in whole samples: the current offset
+    // and how many more samples it certainly holds (-1: work it out anew).
+    int tankOffset = 0;
+    int offsetHolds = -1;
     float decay = 0.5f;
     float damping = 0.3f;
     float diffusion1 = 0.75f, diffusion2 = 0.625f;

@@ -2,6 +2,8 @@
 
 #include "engine/EffectModulation.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tq
@@ -67,25 +69,46 @@ void RubberEffect::process(float* left, float* right, int numSamples)
     const float k = 1.0f / settings.resonance;
     float* const channels[2] = { left, right };
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += ResonatorBank::chunkSize)
     {
-        for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
-            resonators.advanceStage(stage, bands[static_cast<size_t>(stage)], settings.tone, retuneWait,
-                                    waitDivisor, random);
-        resonators.updateCoefficients(rightDetune, k);
+        const int length = std::min(ResonatorBank::chunkSize, numSamples - start);
 
-        for (int c = 0; c < 2; ++c)
+        resonators.walkChunk(
+            length, nullptr,
+            [&]
+            {
+                for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
+                    resonators.retuneIfDue(stage, bands[static_cast<size_t>(stage)], settings.tone,
+                                           retuneWait, waitDivisor, random);
+            },
+            [this](int first, int samples) { resonators.glideFrequencies(first, samples); });
+        resonators.computeCoefficients(length, rightDetune, k);
+
+        // The saturator in front of the stages depends on the input alone, so
+        // it runs over the whole chunk at once, where it vectorises.
+        std::array<std::array<float, ResonatorBank::chunkSize>, 2> driven;
+        for (size_t c = 0; c < driven.size(); ++c)
+            for (int i = 0; i < length; ++i)
+                driven[c][static_cast<size_t>(i)] =
+                    ResonatorBank::saturate(channels[c][start + i] * settings.drive);
+
+        for (int i = 0; i < length; ++i)
         {
-            const float dry = channels[c][i];
-            resonators.follow(c, dry);
-            const float x = std::tanh(dry * settings.drive) +
-                            resonators.feedbackState[static_cast<size_t>(c)] * settings.feedback;
+            const auto n = static_cast<size_t>(i);
+            std::array<float, 2> x;
+            for (size_t c = 0; c < x.size(); ++c)
+            {
+                resonators.follow(static_cast<int>(c), channels[c][start + i]);
+                x[c] = driven[c][n] + resonators.feedbackState[c] * settings.feedback;
+            }
 
-            float sum = 0.0f;
-            for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
-                sum += resonators.bandPass(c, stage, x);
-
-            channels[c][i] = resonators.emit(c, dry, std::tanh(sum * 0.125f * 1.2f), settings.mix);
+            std::array<float, 2> sums;
+            for (size_t c = 0; c < sums.size(); ++c)
+                sums[c] = resonators.resonate(i, static_cast<int>(c), x[c], false);
+            for (size_t c = 0; c < x.size(); ++c)
+                channels[c][start + i] =
+                    resonators.emit(static_cast<int>(c), channels[c][start + i],
+                                    ResonatorBank::saturate(sums[c] * 0.125f * 1.2f), settings.mix);
         }
     }
 }

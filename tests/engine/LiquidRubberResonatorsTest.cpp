@@ -5,8 +5,10 @@
 #include "engine/LiquidEffect.h"
 #include "engine/RubberEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace
@@ -179,6 +181,25 @@ TYPED_TEST(ResonatorEffect, ClearingSilencesTheFiltersButKeepsTheWalks)
     EXPECT_EQ(after.envelope, (std::array<float, 2>{}));
     EXPECT_EQ(after.feedbackState, (std::array<float, 2>{}));
     EXPECT_EQ(after.filterState, decltype(after.filterState){});
+}
+
+TEST(ResonatorSaturator, FollowsTanhToFloatPrecision)
+{
+    // Both effects saturate through this stand-in for tanh; it must stay odd,
+    // reach exactly +-1 far out and keep within a few float roundings of tanh.
+    double worst = 0.0;
+    for (float x = 1.0e-6f; x < 30.0f; x *= 1.0001f)
+    {
+        const double exact = std::tanh(static_cast<double>(x));
+        const float y = tq::ResonatorBank::saturate(x);
+        worst = std::max(worst, std::abs(y - exact) / exact);
+        ASSERT_EQ(tq::ResonatorBank::saturate(-x), -y) << "at " << x;
+    }
+    EXPECT_LT(worst, 4.0e-7);
+
+    EXPECT_EQ(tq::ResonatorBank::saturate(0.0f), 0.0f);
+    EXPECT_EQ(tq::ResonatorBank::saturate(12.0f), 1.0f);
+    EXPECT_EQ(tq::ResonatorBank::saturate(-std::numeric_limits<float>::infinity()), -1.0f);
 }
 
 TEST(LiquidSettings, ModulationIsLimitedTogetherWithTheParameter)
