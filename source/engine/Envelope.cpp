@@ -88,12 +88,14 @@ void Envelope::reset() noexcept
     leaveRelease();
 }
 
-float Envelope::getNextSample() noexcept
+void Envelope::render(float* out, int numSamples) noexcept
 {
-    level = adsr.getNextSample();
-    if (releasing && !adsr.isActive())
-        leaveRelease();
-    return level;
+    // Stepped as a local copy: out cannot alias it, so its state stays in
+    // registers from sample to sample.
+    Envelope stepped = *this;
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = stepped.getNextSample();
+    *this = stepped;
 }
 
 // However a release ends (played out, reset, or a new note), the ADSR gets the

@@ -41,7 +41,16 @@ public:
     void noteOn() noexcept;
     void noteOff() noexcept;
     void reset() noexcept;
-    float getNextSample() noexcept;
+    float getNextSample() noexcept
+    {
+        level = adsr.getNextSample();
+        if (releasing && !adsr.isActive())
+            leaveRelease();
+        return level;
+    }
+
+    // The next numSamples samples, as many getNextSample calls would give.
+    void render(float* out, int numSamples) noexcept;
 
     bool isActive() const noexcept { return adsr.isActive(); }
     bool isReleasing() const noexcept { return releasing; }

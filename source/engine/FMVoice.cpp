@@ -4,12 +4,10 @@
 #include "engine/HarmonicWavetable.h"
 #include "engine/ParamRead.h"
 #include "engine/SafeLimit.h"
-#include "engine/XorShift.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace tq
 {
@@ -17,9 +15,6 @@ namespace
 {
 constexpr double pitchLfoRate = 3.5;
 constexpr double filterLfoRate = 2.0;
-constexpr float indexScale = 12.0f; // radians of phase modulation per unit of operator output
-constexpr double spreadDetune = 0.008664339756999312; // linear 15 cents, ln 2 / 80
-constexpr double pitchLimitSemitones = 48.0;
 constexpr float maxCoarse = 48.0f;
 constexpr double fixedMultipliers[] = { 0.0001, 0.001, 0.01, 0.1, 1.0, 10.0 };
 
@@ -34,71 +29,7 @@ int coarseOf(float value, float modulation) noexcept
 {
     return (int)limitOrZero(std::trunc(value + 24.0f * modulation), 0.0f, maxCoarse);
 }
-
-float signedNoise(std::uint32_t& state) noexcept
-{
-    state = xorshift32(state);
-    return (float)(std::int32_t)state * (1.0f / 2147483648.0f);
-}
-
-// A published table's view that may be absent (a wavetable pointer is null
-// until the processor sets it). Views pin their table and cannot move, so
-// this holds one in place.
-template <typename View>
-class OptionalView
-{
-public:
-    OptionalView() = default;
-    OptionalView(const OptionalView&) = delete;
-    OptionalView& operator=(const OptionalView&) = delete;
-    ~OptionalView()
-    {
-        if (engaged)
-            view()->~View();
-    }
-
-    template <typename Source>
-    void pin(const Source* source) noexcept
-    {
-        if (source == nullptr)
-            return;
-        new (storage) View(source->readTable());
-        engaged = true;
-    }
-
-    const float* data() const noexcept { return engaged ? view()->data() : nullptr; }
-
-private:
-    const View* view() const noexcept { return std::launder(reinterpret_cast<const View*>(storage)); }
-
-    alignas(View) unsigned char storage[sizeof(View)];
-    bool engaged = false;
-};
 } // namespace
-
-struct FMVoice::PinnedTables
-{
-    PinnedTables(const EngineParams& engine, const LFO& lfoPitch, const LFO& lfoFilter) noexcept
-        : pitch(lfoPitch.readTable())
-        , filter(lfoFilter.readTable())
-    {
-        mod1.pin(engine.mod1Wavetable);
-        mod2.pin(engine.mod2Wavetable);
-        carrier.pin(engine.carWavetable);
-    }
-
-    LFO::Table::View pitch, filter;
-    OptionalView<HarmonicWavetable::Table::View> mod1, mod2, carrier;
-};
-
-void FMVoice::bindTables(const PinnedTables& tables) noexcept
-{
-    lfoPitchTable = tables.pitch.data();
-    lfoFilterTable = tables.filter.data();
-    osc[0].customTable = tables.mod1.data();
-    osc[1].customTable = tables.mod2.data();
-    osc[2].customTable = osc[3].customTable = tables.carrier.data();
-}
 
 FMVoice::FMVoice(EngineParams& engineParams)
     : engine(engineParams)
@@ -185,7 +116,7 @@ void FMVoice::prepare(double newSampleRate)
 
 void FMVoice::applyEnvelopeSettings() noexcept
 {
-    const float t = macroScale(readParam(engine.macroTime) + modulation(MacTime));
+    const float t = timeScale.get(macroScale, readParam(engine.macroTime) + modulation(MacTime));
 
     struct Source
     {
@@ -223,7 +154,8 @@ void FMVoice::setSmootherTargets() noexcept
     for (size_t i = 0; i < std::size(modDestinations); ++i)
         smoothers[(size_t)modSmoothers[i]].setTargetValue(modulation(modDestinations[i]));
 
-    const float plasma = macroScale(readParam(p.plasma, EngineParams::plasmaFallback) + modulation(Plasma));
+    const float plasma =
+        plasmaScale.get(macroScale, readParam(p.plasma, EngineParams::plasmaFallback) + modulation(Plasma));
     const bool mod1On = readSwitch(p.mod1On, EngineParams::mod1OnFallback);
     const bool mod2On = readSwitch(p.mod2On, EngineParams::mod2OnFallback);
 
@@ -246,16 +178,18 @@ FMVoice::BlockSetup FMVoice::setUpBlock(int numSamples) noexcept
     const float helix = clamp01(readParam(p.helix) + modulation(Helix));
 
     s.mod1.keyTracked = readSwitch(p.mod1Kb);
-    s.mod1.ratio = operatorRatio(vortex, helix, coarseOf(readParam(p.mod1Coarse), modulation(M1Coar)),
-                                 readParam(p.mod1Fine) + 100.0f * modulation(M1Fine), s.mod1.keyTracked,
-                                 readParam(p.mod1FixedFreq), readIndex(p.mod1Multi));
+    s.mod1.ratio =
+        ratios[0].get(operatorRatio, vortex, helix, coarseOf(readParam(p.mod1Coarse), modulation(M1Coar)),
+                      readParam(p.mod1Fine) + 100.0f * modulation(M1Fine), s.mod1.keyTracked,
+                      readParam(p.mod1FixedFreq), readIndex(p.mod1Multi));
     s.mod2.keyTracked = readSwitch(p.mod2Kb);
-    s.mod2.ratio = operatorRatio(vortex, helix, coarseOf(readParam(p.mod2Coarse), modulation(M2Coar)),
-                                 readParam(p.mod2Fine) + 100.0f * modulation(M2Fine), s.mod2.keyTracked,
-                                 readParam(p.mod2FixedFreq), readIndex(p.mod2Multi));
+    s.mod2.ratio =
+        ratios[1].get(operatorRatio, vortex, helix, coarseOf(readParam(p.mod2Coarse), modulation(M2Coar)),
+                      readParam(p.mod2Fine) + 100.0f * modulation(M2Fine), s.mod2.keyTracked,
+                      readParam(p.mod2FixedFreq), readIndex(p.mod2Multi));
     s.carrier.keyTracked = readSwitch(p.carKb, EngineParams::carKbFallback);
-    s.carrier.ratio = operatorRatio(
-        vortex, helix,
+    s.carrier.ratio = ratios[2].get(
+        operatorRatio, vortex, helix,
         coarseOf(readParam(p.carCoarse, (float)EngineParams::carCoarseFallback), modulation(CCoar)),
         readParam(p.carFine) + 100.0f * modulation(CarFine) + 100.0f * p.modWheel, s.carrier.keyTracked,
         readParam(p.carFixedFreq, EngineParams::carFixedFreqFallback),
@@ -283,190 +217,12 @@ FMVoice::BlockSetup FMVoice::setUpBlock(int numSamples) noexcept
     osc[0].waveType = readIndex(p.mod1Wave);
     osc[1].waveType = readIndex(p.mod2Wave);
     osc[2].waveType = osc[3].waveType = readIndex(p.carWave);
+    osc[2].driftAmount = osc[3].driftAmount = s.drift;
+    s.pitchLfoStep = lfoPitch.rate / sampleRate;
+    s.filterLfoStep = lfoFilter.rate / sampleRate;
 
     applyEnvelopeSettings();
     return s;
-}
-
-void FMVoice::updateFilterCoefficients(float lfoValue, float vein) noexcept
-{
-    float fc = modulatedCutoff(smoothers[CutoffValue].getCurrentValue(), smoothers[CutoffMod].getNextValue(),
-                               lfoValue, vein);
-    float res = clamp01(smoothers[ResonanceValue].getNextValue() + smoothers[ResonanceMod].getNextValue());
-    if (!std::isfinite(fc))
-        fc = cachedCutoff;
-    if (!std::isfinite(res))
-        res = cachedResonance;
-
-    if (std::abs(fc - cachedCutoff) > 1.5f || std::abs(res - cachedResonance) > 0.002f)
-    {
-        for (auto& f : filter)
-            f.setCutoffAndResonance(fc, res);
-        cachedCutoff = fc;
-        cachedResonance = res;
-    }
-}
-
-float FMVoice::filterSample(float x, int channel, int type) noexcept
-{
-    return (float)filter[(size_t)channel].processSample((double)x, type, filterState[(size_t)channel]);
-}
-
-void FMVoice::renderSample(const BlockSetup& s, float& left, float& right) noexcept
-{
-    // Glide and the private LFOs.
-    if (glideCoef > 0.0)
-        glideCurrent += (glideTarget - glideCurrent) * (1.0 - glideCoef);
-    else
-        glideCurrent = glideTarget;
-
-    double pitchPhase = lfoPitch.phase.load();
-    const float b = 2.0f * LFO::interpolate(lfoPitchTable, pitchPhase) - 1.0f;
-    pitchPhase += lfoPitch.rate / sampleRate;
-    lfoPitch.phase.store(pitchPhase - std::floor(pitchPhase));
-
-    double filterPhase = lfoFilter.phase.load();
-    const float v = LFO::interpolate(lfoFilterTable, filterPhase);
-    filterPhase += lfoFilter.rate / sampleRate;
-    lfoFilter.phase.store(filterPhase - std::floor(filterPhase));
-
-    const float penv = env[PitchEnv].getNextSample();
-
-    double semitones = 2.0 * smoothers[PitchMod].getNextValue() + 2.0 * s.tremor * b + bendSemitones +
-                       (double)penv * s.pitchEnvAmount;
-    semitones = std::clamp(semitones, -pitchLimitSemitones, pitchLimitSemitones);
-    const double f = glideCurrent * std::exp2(semitones / 12.0);
-
-    const float volume = clamp01(smoothers[VolumeValue].getNextValue() + smoothers[VolumeMod].getNextValue());
-    smoothers[CutoffValue].getNextValue();
-    const float level1 =
-        std::max(smoothers[Level1Target].getNextValue() + smoothers[Level1Mod].getNextValue(), 0.0f);
-    const float level2 =
-        std::max(smoothers[Level2Target].getNextValue() + smoothers[Level2Mod].getNextValue(), 0.0f);
-
-    // Modulator 1.
-    auto setFrequency = [this](Oscillator& o, double frequency)
-    {
-        o.frequency = frequency;
-        o.increment = frequency / sampleRate;
-    };
-    setFrequency(osc[0], s.mod1.keyTracked ? f * s.mod1.ratio : s.mod1.ratio);
-    const float o1 = osc[0].tick(0.0);
-    const float mod1 = o1 * env[Env1].getNextSample() * level1;
-    const float n = 1.0f + s.flux * b;
-    const float pm1 = mod1 * n * indexScale;
-
-    // Modulator 2 and the algorithm.
-    setFrequency(osc[1], s.mod2.keyTracked ? f * s.mod2.ratio : s.mod2.ratio);
-    const float e2 = env[Env2].getNextSample();
-    float mod2 = 0.0f;
-    float carrierPm = 0.0f;
-    switch (s.algorithm)
-    {
-        case Parallel:
-        case Stack:
-            mod2 = osc[1].tick(s.algorithm == Stack ? pm1 : 0.0) * e2 * level2;
-            carrierPm = mod2 * n * indexScale + pm1;
-            break;
-        case Ring:
-            mod2 = osc[1].tick(0.0) * e2 * level2;
-            carrierPm = mod1 * mod2 * n * indexScale;
-            break;
-        case Feedback:
-        {
-            const float o2 = osc[1].tick(feedback * indexScale * 0.5f + pm1);
-            mod2 = o2 * e2 * level2;
-            feedback = o2 * e2;
-            carrierPm = feedback * level2 * n * indexScale;
-            break;
-        }
-        case Mix:
-            mod2 = osc[1].tick(0.0) * e2 * level2;
-            break;
-        default: // Series
-            mod2 = osc[1].tick(pm1) * e2 * level2;
-            carrierPm = mod2 * n * indexScale;
-            break;
-    }
-
-    // Carriers, hard-synced to modulator 1 when it wrapped.
-    const double leftFrequency = s.carrier.keyTracked ? f * s.carrier.ratio : s.carrier.ratio;
-    osc[2].driftAmount = osc[3].driftAmount = s.drift;
-    const float spread = clamp01(smoothers[SpreadValue].getNextValue() + smoothers[SpreadMod].getNextValue());
-    setFrequency(osc[2], leftFrequency);
-    setFrequency(osc[3], leftFrequency * (1.0 + spread * spreadDetune));
-    if (s.sync && osc[0].wrapped)
-    {
-        osc[2].syncTo(osc[0]);
-        osc[3].syncTo(osc[0]);
-    }
-
-    const float cL = osc[2].tick(carrierPm);
-    const float cR = osc[3].tick(carrierPm);
-    const float e3 = env[Env3].getNextSample();
-    const float noise = clamp01(smoothers[NoiseValue].getNextValue() + smoothers[NoiseMod].getNextValue());
-    float l, r;
-    if (noise > 1e-4f)
-    {
-        const float nL = signedNoise(noiseLeft);
-        const float nR = signedNoise(noiseRight);
-        l = (nL * noise + (1.0f - noise) * cL) * e3 * s.amp;
-        r = (nR * noise + (1.0f - noise) * cR) * e3 * s.amp;
-    }
-    else
-    {
-        l = cL * e3 * s.amp;
-        r = cR * e3 * s.amp;
-    }
-
-    if (s.algorithm == Mix)
-    {
-        l += (mod1 + mod2) * s.amp;
-        r += (mod1 + mod2) * s.amp;
-    }
-
-    // Shaping chain.
-    if (s.xorOn)
-    {
-        l = xorSample(l, xorMask);
-        r = xorSample(r, xorMask);
-    }
-    if (s.filterOn)
-    {
-        updateFilterCoefficients(v, s.vein);
-        l = filterSample(l, 0, s.filterType);
-        r = filterSample(r, 1, s.filterType);
-    }
-    l = fold[0].process((float)dc[0].process(l), s.foldAmount);
-    r = fold[1].process((float)dc[1].process(r), s.foldAmount);
-
-    const float drive = smoothers[DriveValue].getNextValue() + 9.0f * smoothers[DriveMod].getNextValue();
-    left = driveSample(l, drive, volume);
-    right = driveSample(r, drive, volume);
-}
-
-bool FMVoice::applyFades(float& left, float& right) noexcept
-{
-    if (fadeInCount > 0)
-    {
-        const float gain = 1.0f - (float)fadeInCount / (float)fadeInLength;
-        left *= gain;
-        right *= gain;
-        --fadeInCount;
-    }
-    if (fadeOutCount > 0)
-    {
-        const float gain = (float)fadeOutCount / (float)fadeOutLength;
-        left *= gain;
-        right *= gain;
-        if (--fadeOutCount == 0)
-            return false;
-    }
-    if (!std::isfinite(left))
-        left = 0.0f;
-    if (!std::isfinite(right))
-        right = 0.0f;
-    return true;
 }
 
 void FMVoice::endFadeOut() noexcept
@@ -488,26 +244,13 @@ void FMVoice::renderNextBlock(juce::AudioBuffer<float>& outputBuffer, int startS
         return;
     }
 
-    const PinnedTables tables(engine, lfoPitch, lfoFilter);
-    bindTables(tables);
-
-    const BlockSetup setup = setUpBlock(numSamples);
     float* left = outputBuffer.getWritePointer(0, startSample);
     float* right = outputBuffer.getNumChannels() > 1 ? outputBuffer.getWritePointer(1, startSample) : nullptr;
-
-    for (int i = 0; i < numSamples; ++i)
+    if (renderVoice(left, right, numSamples) < numSamples)
     {
-        float l, r;
-        renderSample(setup, l, r);
-        if (!applyFades(l, r))
-        {
-            endFadeOut();
-            clearCurrentNote();
-            return;
-        }
-        left[i] += l;
-        if (right != nullptr)
-            right[i] += r;
+        endFadeOut();
+        clearCurrentNote();
+        return;
     }
 
     if (!env[Env3].isActive())
@@ -527,21 +270,8 @@ void FMVoice::renderStolenTail() noexcept
     }
     tailPosition = 0;
 
-    const PinnedTables tables(engine, lfoPitch, lfoFilter);
-    bindTables(tables);
-
     const int length = std::min(fadeOutCount, (int)tail[0].size());
-    const BlockSetup setup = setUpBlock(length);
-    int written = 0;
-    for (; written < length; ++written)
-    {
-        float l, r;
-        renderSample(setup, l, r);
-        if (!applyFades(l, r))
-            break;
-        tail[0][(size_t)written] += l;
-        tail[1][(size_t)written] += r;
-    }
+    const int written = renderVoice(tail[0].data(), tail[1].data(), length);
 
     fadeOutCount = 0;
     endFadeOut();

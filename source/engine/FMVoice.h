@@ -3,6 +3,7 @@
 #include "engine/EngineParams.h"
 #include "engine/Envelope.h"
 #include "engine/LFO.h"
+#include "engine/LastResult.h"
 #include "engine/Oscillator.h"
 #include "engine/ShapingStages.h"
 #include "engine/StateVariableFilter.h"
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace tq
@@ -81,6 +83,7 @@ private:
         float pitchEnvAmount = 0.0f;
         float drift = 0.0f;
         float amp = 0.0f;
+        double pitchLfoStep = 0.0, filterLfoStep = 0.0; // cycles per sample
     };
 
     // Linear smoothers: what they smooth and how long their ramps are.
@@ -113,13 +116,35 @@ private:
     void applyEnvelopeSettings() noexcept;
     void resetSmoothers() noexcept;
 
-    // One voice sample before the fades: steps glide to drive.
-    void renderSample(const BlockSetup& setup, float& left, float& right) noexcept;
+    // Renders up to numSamples samples with one block set-up, adding them to
+    // left and right (right may be null); returns how many it wrote, fewer
+    // when the fade-out ended the note.
+    int renderVoice(float* left, float* right, int numSamples) noexcept;
+
+    // The samples of a render call go through the voice in runs of up to
+    // maxRun, stage after stage; a stage hands the next its per-sample values
+    // in the run. Every state still advances once per sample in its own order.
+    static constexpr int maxRun = 64;
+    struct Run;
+    // Glide, private LFOs, pitch envelope and pitch; the smoothed values.
+    void renderControls(const BlockSetup& setup, Run& run) noexcept;
+    // Both modulators and the algorithm's carrier phase modulation.
+    void renderModulators(const BlockSetup& setup, Run& run) noexcept;
+    // The carrier pair with its spread and hard sync.
+    void renderCarriers(const BlockSetup& setup, Run& run) noexcept;
+    // Noise, the Mix algorithm's modulators, XOR, filter, DC, fold and drive.
+    void renderShaping(const BlockSetup& setup, Run& run) noexcept;
+    // The filter stage of renderShaping, with its cutoff mapping.
+    void renderFilter(const BlockSetup& setup, Run& run) noexcept;
+    // Fades the run and adds it to left and right; returns how many samples it
+    // wrote, fewer when the fade-out ended the note.
+    int writeRun(const Run& run, float* left, float* right) noexcept;
+
+    // The next numSamples values of one smoother.
+    void smoothedRun(Smoother which, float* out, int numSamples) noexcept;
     // Fade-in and fade-out; false once the fade-out has ended the note.
     bool applyFades(float& left, float& right) noexcept;
     void endFadeOut() noexcept;
-    float filterSample(float x, int channel, int type) noexcept;
-    void updateFilterCoefficients(float lfoValue, float vein) noexcept;
 
     // A restarted voice first plays out the fade of the note it was playing
     // into a small buffer, which it then mixes under the new note.
@@ -145,7 +170,17 @@ private:
 
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, NumSmoothers> smoothers;
     std::array<Envelope::Cache, 4> envelopeCache;
+    // The block set-up's powers for the inputs they last had.
+    std::array<LastResult<double, float, float, int, float, bool, float, int>, 3> ratios;
+    LastResult<float, float> timeScale, plasmaScale;
+    CutoffMapping cutoffMapping;
     float cachedCutoff = -1.0f, cachedResonance = -1.0f;
+
+    // The private LFOs' phases while a render call runs; the LFOs get them
+    // back at its end.
+    double pitchLfoPhase = 0.0, filterLfoPhase = 0.0;
+    // The pitch factor and the semitones it was last computed for.
+    double factorSemitones = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
 
     int fadeOutCount = 0, fadeOutLength = 256;
     int fadeInCount = 0, fadeInLength = 64;

@@ -222,14 +222,6 @@ void LFO::fitTensionsOf(std::vector<CurvePoint>& curve)
     }
 }
 
-float LFO::interpolate(const float* table, double atPhase) noexcept
-{
-    const float x = clamp01((float)atPhase) * 127.0f;
-    const int i = (int)x;
-    const float f = x - (float)i;
-    return (1.0f - f) * table[i] + f * table[std::min(i + 1, tableSize - 1)];
-}
-
 void LFO::advance(int numSamples) noexcept
 {
     double next = phase.load() + (double)numSamples * rate / sampleRate;

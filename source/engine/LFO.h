@@ -3,6 +3,7 @@
 #include "engine/CurvePoint.h"
 #include "engine/PublishedTable.h"
 #include "engine/RelaxedAtomic.h"
+#include "engine/SafeLimit.h"
 
 #include <juce_core/juce_core.h>
 
@@ -94,7 +95,13 @@ public:
 
     // The table value at a phase: linear between neighbouring samples, the
     // last sample not interpolated past.
-    static float interpolate(const float* table, double atPhase) noexcept;
+    static float interpolate(const float* table, double atPhase) noexcept
+    {
+        const float x = clamp01((float)atPhase) * 127.0f;
+        const int i = (int)x;
+        const float f = x - (float)i;
+        return (1.0f - f) * table[i] + f * table[std::min(i + 1, tableSize - 1)];
+    }
 
     // Moves the phase on by a number of samples at the current rate, wrapped to [0, 1).
     void advance(int numSamples) noexcept;

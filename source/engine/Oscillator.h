@@ -37,6 +37,26 @@ public:
 
     float renderWave(int type, double t) noexcept;
 
+    // A run of samples rendered in one call, for the voice's block loop.
+    struct Run
+    {
+        const double* frequency = nullptr; // Hz of each sample
+        const float* pm = nullptr;         // radians of each sample; none when null
+        // Hard sync, when set: a sample whose entry is not negative first
+        // restarts the phase at that part of its increment (see syncTo).
+        const double* restart = nullptr;
+        // When set, receives for each sample the restart entry its wrap asks of
+        // synced oscillators, 1 - wrapFraction, or -1 when it did not wrap.
+        double* wraps = nullptr;
+        float* out = nullptr;
+        int numSamples = 0;
+    };
+
+    // Sets frequency and increment for every sample and ticks, as setting them
+    // by hand before each tick would (the increment as frequency times
+    // 1 / sampleRate, which can differ from the quotient in its last bit).
+    void render(const Run& run) noexcept;
+
     // Hard sync: restarts this oscillator where it would be had it started at
     // the master's wrap, i.e. the part of the sample after the wrap.
     void syncTo(const Oscillator& master) noexcept;
@@ -59,8 +79,14 @@ public:
     std::uint32_t driftState = 0;
 
 private:
-    double driftOffset() noexcept;
+    double driftOffset(double inverseRate) noexcept;
     double square(double t, double dt) const noexcept;
+    template <int wave>
+    float waveAt(double t) noexcept;
+    template <int wave>
+    float tickAs(double pm, double inverseRate) noexcept;
+    template <int wave>
+    void renderAs(const Run& run) noexcept;
 };
 
 } // namespace tq

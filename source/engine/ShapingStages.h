@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/FastTanh.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace tq
@@ -37,7 +41,29 @@ struct FoldStage
     // Below this amount the stage is bypassed and its state left alone.
     static constexpr float minimumAmount = 0.001f;
 
-    float process(float x, float amount) noexcept;
+    float process(float x, float amount) noexcept
+    {
+        if (amount < minimumAmount)
+            return x;
+
+        constexpr float pif = 3.14159265f;
+        const float s = amount;
+        const float s2 = s * s;
+        float u = std::sin(((s2 * 15.0f + 1.0f) * x + s2 * 0.35f * previous + s * 0.15f) * pif * 0.5f);
+        if (s > 0.3f)
+            u += (std::sin(u * pif) - u) * ((s - 0.3f) * 1.4285715f) * 0.5f;
+        if (s > 0.6f)
+            u += (fastTanh(u * 2.5f) - u) * ((s - 0.6f) * 2.5f);
+
+        previous = u;
+        u -= s * 0.15f;
+
+        const float y = pole * y1 + (u - u1);
+        u1 = u;
+        y1 = y;
+        return x + (y - x) * s;
+    }
+
     void clear() noexcept { previous = u1 = y1 = 0.0f; }
 };
 
@@ -48,6 +74,9 @@ constexpr std::int16_t xorPattern = 0x5A5A;
 float xorSample(float x, std::int16_t mask) noexcept;
 
 // Saturation by drive (limited to 1..10), then the voice's volume.
-float driveSample(float x, float drive, float volume) noexcept;
+inline float driveSample(float x, float drive, float volume) noexcept
+{
+    return fastTanh(std::clamp(drive, 1.0f, 10.0f) * x) * volume;
+}
 
 } // namespace tq

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace tq
 {
 
@@ -25,15 +29,78 @@ public:
     void setCutoffAndResonance(float fc, float res) noexcept;
 
     // One sample of the given type (limited to the four types).
-    double processSample(double x, int type, State& state) const noexcept;
+    double processSample(double x, int type, State& state) const noexcept
+    {
+        const double d = x - state.ic2;
+        const double band = a1 * state.ic1 + a2 * d;
+        const double low = state.ic2 + a2 * state.ic1 + a3 * d;
+        state.ic1 = flushTiny(2.0 * band - state.ic1);
+        state.ic2 = flushTiny(2.0 * low - state.ic2);
+
+        switch (std::clamp(type, 0, 3))
+        {
+            case LowPass:
+                return low;
+            case HighPass:
+                return x - k * band - low;
+            case BandPass:
+                return band;
+            default:
+                return x - k * band;
+        }
+    }
 
     double sampleRate = 44100.0;
     double g = 0.0, k = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+
+private:
+    // Integrator states this small are snapped to 0 before they turn denormal.
+    static double flushTiny(double v) noexcept { return std::abs(v) < 1e-18 ? 0.0 : v; }
 };
 
 // Maps the smoothed cutoff (Hz) and its modulation onto the filter's cutoff in
 // a perceptual space, then applies the filter LFO's wobble: v is the LFO value
 // (0..1), vein its depth (0..1). Limited to 20..20000 Hz.
 float modulatedCutoff(float cutoffHz, float modulation, float v, float vein) noexcept;
+
+// The steps of modulatedCutoff: the cutoff's place in the perceptual space,
+// the cutoff at a (modulated) place, and the wobble with the final limit.
+float perceptualPosition(float cutoffHz) noexcept;
+float cutoffAtPosition(float position) noexcept;
+inline float wobbledCutoff(float fc, float v, float vein) noexcept
+{
+    if (vein > 0.001f)
+        fc *= std::exp2((2.0f * v - 1.0f) * vein * 2.0f);
+    return std::clamp(fc, 20.0f, 20000.0f);
+}
+
+// modulatedCutoff for a caller that asks every sample: each of its two powers
+// is only recomputed when its input moved, which while the cutoff and its
+// modulation are not being smoothed is never.
+class CutoffMapping
+{
+public:
+    float map(float cutoffHz, float modulation, float v, float vein) noexcept
+    {
+        if (!(cutoffHz == lastCutoff))
+        {
+            lastCutoff = cutoffHz;
+            position = perceptualPosition(cutoffHz);
+        }
+        const float modulated = position + modulation;
+        if (!(modulated == lastModulated))
+        {
+            lastModulated = modulated;
+            unwobbled = cutoffAtPosition(modulated);
+        }
+        return wobbledCutoff(unwobbled, v, vein);
+    }
+
+private:
+    float lastCutoff = std::numeric_limits<float>::quiet_NaN();
+    float position = 0.0f;
+    float lastModulated = std::numeric_limits<float>::quiet_NaN();
+    float unwobbled = 20.0f;
+};
 
 } // namespace tq

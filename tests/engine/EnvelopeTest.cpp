@@ -162,4 +162,28 @@ TEST(Envelope, ZeroAttackStartsAtThePeak)
     EXPECT_NEAR(samplesUntilIdle(held, 48000), 4800, 1);
 }
 
+TEST(Envelope, RenderedRunsAreTheSamplesOneByOne)
+{
+    Envelope rendered = envelopeWith(0.002f, 0.003f, 0.4f, 0.002f);
+    Envelope stepped = rendered;
+    rendered.noteOn();
+    stepped.noteOn();
+
+    float out[64];
+    for (int run = 0; run < 12; ++run)
+    {
+        if (run == 6)
+        {
+            rendered.noteOff();
+            stepped.noteOff();
+        }
+        rendered.render(out, 64);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(out[i], stepped.getNextSample()) << "run " << run << " sample " << i;
+        ASSERT_EQ(rendered.isActive(), stepped.isActive());
+        ASSERT_EQ(rendered.isReleasing(), stepped.isReleasing());
+    }
+    EXPECT_FALSE(rendered.isActive());
+}
+
 } // namespace

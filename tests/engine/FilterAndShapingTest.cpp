@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -169,6 +171,39 @@ TEST(ShapingStages, DriveSaturatesAndScalesByVolume)
     EXPECT_FLOAT_EQ(tq::driveSample(0.5f, 1.0f, 0.5f), std::tanh(0.5f) * 0.5f);
     EXPECT_FLOAT_EQ(tq::driveSample(0.5f, 40.0f, 1.0f), std::tanh(5.0f));
     EXPECT_FLOAT_EQ(tq::driveSample(0.5f, 0.0f, 1.0f), std::tanh(0.5f));
+}
+
+TEST(StateVariableFilter, CachedCutoffMappingGivesTheMappingEverySample)
+{
+    tq::CutoffMapping mapping;
+    for (int i = 0; i < 400; ++i)
+    {
+        // Held stretches and moves of each input, as the smoothers give them.
+        const float cutoff = 200.0f + 50.0f * (float)(i / 40);
+        const float modulation = 0.01f * (float)((i / 7) % 5) - 0.02f;
+        const float v = 0.5f + 0.5f * std::sin(0.05f * (float)i);
+        const float vein = i < 200 ? 0.0f : 0.6f;
+        ASSERT_EQ(mapping.map(cutoff, modulation, v, vein), tq::modulatedCutoff(cutoff, modulation, v, vein))
+            << i;
+    }
+}
+
+TEST(ShapingStages, FastTanhIsWithinTwoFloatStepsOfTanh)
+{
+    auto floatSteps = [](float a, float b)
+    {
+        std::int32_t ia, ib;
+        std::memcpy(&ia, &a, sizeof a);
+        std::memcpy(&ib, &b, sizeof b);
+        return std::abs(ia - ib);
+    };
+    for (float x = -12.0f; x < 12.0f; x += 0.000731f)
+        ASSERT_LE(floatSteps(tq::fastTanh(x), std::tanh(x)), 2) << x;
+    for (float x : { 0.0f, -0.0f, 1e-30f, -3e-9f, 9.9999e-5f, 1e-4f, 9.5f, -9.5f, 50.0f, -1e30f })
+        EXPECT_LE(floatSteps(tq::fastTanh(x), std::tanh(x)), 2) << x;
+    EXPECT_EQ(tq::fastTanh(INFINITY), 1.0f);
+    EXPECT_EQ(tq::fastTanh(-INFINITY), -1.0f);
+    EXPECT_TRUE(std::isnan(tq::fastTanh(NAN)));
 }
 
 } // namespace

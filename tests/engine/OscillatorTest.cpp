@@ -167,4 +167,58 @@ TEST(Oscillator, TriangleHasAboutUnitAmplitudeAcrossTheRange)
     }
 }
 
+// The voice renders whole runs; they must be the ticks it replaced, sample for
+// sample and state for state, for every wave, with drift, phase modulation
+// and hard sync.
+TEST(Oscillator, ARunIsTheSameAsTickingSampleBySample)
+{
+    tq::HarmonicWavetable table;
+    table.amplitudes[2].store(0.5f);
+    table.rebuild();
+    const auto view = table.readTable();
+
+    constexpr int n = 64;
+    double frequency[n], restart[n];
+    float pm[n];
+    for (int i = 0; i < n; ++i)
+    {
+        frequency[i] = 300.0 + 40.0 * i;
+        pm[i] = 5.0f * std::sin(0.37f * (float)i);
+        restart[i] = i % 9 == 4 ? 0.3 + 0.01 * i : -1.0;
+    }
+
+    for (int wave = Oscillator::Sine; wave <= Oscillator::Noise + 1; ++wave)
+    {
+        for (float drift : { 0.0f, 0.7f })
+        {
+            Oscillator run = oscillatorAt(wave, 0.01);
+            run.sampleRate = 48000.0;
+            run.customTable = view.data();
+            run.driftAmount = drift;
+            run.phase = 0.9;
+            Oscillator ticked = run;
+
+            float out[n];
+            double wraps[n];
+            run.render({ frequency, pm, restart, wraps, out, n });
+
+            for (int i = 0; i < n; ++i)
+            {
+                ticked.frequency = frequency[i];
+                ticked.increment = frequency[i] * (1.0 / ticked.sampleRate);
+                if (restart[i] >= 0.0)
+                    ticked.phase = restart[i] * ticked.increment - std::floor(restart[i] * ticked.increment);
+                ASSERT_EQ(out[i], ticked.tick(pm[i]))
+                    << "wave " << wave << " drift " << drift << " sample " << i;
+                ASSERT_EQ(wraps[i], ticked.wrapped ? 1.0 - (double)ticked.wrapFraction : -1.0) << i;
+            }
+            EXPECT_EQ(run.phase, ticked.phase);
+            EXPECT_EQ(run.triangleState, ticked.triangleState);
+            EXPECT_EQ(run.noiseState, ticked.noiseState);
+            EXPECT_EQ(run.driftPhase, ticked.driftPhase);
+            EXPECT_EQ(run.driftRate, ticked.driftRate);
+        }
+    }
+}
+
 } // namespace
