@@ -3,12 +3,15 @@
 # it only calls apt when something is missing.
 set -eu
 
+# clang-22 and its runtimes build the sanitizer checks (RealtimeSanitizer and
+# libFuzzer among them); llvm brings the symbolizer their reports use.
 PACKAGES="
     cmake ninja-build g++ pkg-config
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb x11-utils
     clang libclang-rt-14-dev
+    clang-22 libclang-rt-22-dev llvm
 "
 
 missing=""

@@ -1,12 +1,15 @@
 #!/bin/sh
-# Builds everything and runs the whole test suite through CTest.
+# Builds everything and runs the whole test suite through CTest, then the
+# sanitizer checks (tools/run-sanitizers.sh). Prints the time of each step.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${TARQUELL_BUILD_DIR:-"$ROOT/build"}
 export TARQUELL_BUILD_DIR="$BUILD_DIR"
 
-"$ROOT/tools/build.sh"
+"$ROOT/tools/timed.sh" "install packages" "$ROOT/tools/install-deps.sh"
+"$ROOT/tools/timed.sh" "build" "$ROOT/tools/build.sh"
 
-cd "$BUILD_DIR"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900
+(cd "$BUILD_DIR" && "$ROOT/tools/timed.sh" "tests" ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
+
+"$ROOT/tools/run-sanitizers.sh"

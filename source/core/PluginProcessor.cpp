@@ -78,7 +78,14 @@ void TarquellProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 
 int TarquellProcessor::getNumPrograms()
 {
+    const std::lock_guard lock(stateLock);
     return juce::jmax(1, getNumPresetEntries());
+}
+
+int TarquellProcessor::getCurrentProgram()
+{
+    const std::lock_guard lock(stateLock);
+    return presetIndex;
 }
 
 void TarquellProcessor::setCurrentProgram(int index)
@@ -88,6 +95,7 @@ void TarquellProcessor::setCurrentProgram(int index)
 
 const juce::String TarquellProcessor::getProgramName(int index)
 {
+    const std::lock_guard lock(stateLock);
     return juce::isPositiveAndBelow(index, getNumPresetEntries()) ? presets[(size_t)index].name
                                                                   : juce::String();
 }

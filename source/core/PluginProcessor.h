@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -52,7 +53,7 @@ public:
     bool hasEditor() const override { return false; }
 
     int getNumPrograms() override;
-    int getCurrentProgram() override { return presetIndex; }
+    int getCurrentProgram() override;
     void setCurrentProgram(int index) override;
     const juce::String getProgramName(int index) override;
     void changeProgramName(int, const juce::String&) override {}
@@ -122,6 +123,16 @@ public:
 
     std::vector<PresetEntry> presets;
     juce::StringArray favorites;
+
+    // Hosts restore and save states and change programs from threads of their
+    // own while the message thread rescans or loads presets. This lock makes
+    // each of those operations whole: it guards the preset list, the loaded
+    // preset's index and names, and every apply or capture of the state. The
+    // audio thread never takes it. (A standard mutex rather than JUCE's lock:
+    // the real-time check lets JUCE's locks through for the synthesiser's
+    // sake, and would not see this one on the audio thread.) Recursive: a save
+    // rescans, and loads go through one another.
+    mutable std::recursive_mutex stateLock;
 
     std::array<tq::LFO, 3> lfos;
     std::array<tq::LFORouting, 3> lfoRouting{};

@@ -1,5 +1,7 @@
 #include "core/PresetFiles.h"
 
+#include "core/StoredXml.h"
+
 namespace
 {
 constexpr int unknownCategoryRank = 999;
@@ -114,7 +116,7 @@ PresetEntry makeUserPresetEntry(const juce::File& file)
     entry.category = "User";
     entry.pack = "User";
 
-    if (const auto xml = juce::parseXML(file))
+    if (const auto xml = tq::parseStoredXmlFile(file))
     {
         if (const auto category = xml->getStringAttribute("category"); category.isNotEmpty())
             entry.category = category;

@@ -6,6 +6,7 @@
 #include "core/StateIdentifiers.h"
 #include "core/StateMigration.h"
 #include "core/StateNumbers.h"
+#include "core/StoredXml.h"
 
 #include <algorithm>
 #include <climits>
@@ -116,7 +117,8 @@ bool writePresetFile(const juce::XmlElement& xml, const juce::File& target)
 
 void TarquellProcessor::scanPresets()
 {
-    presets.clear();
+    // Built aside and swapped in, so that the list is never seen half made.
+    std::vector<PresetEntry> list;
 
     for (int i = 0; i < getNumEmbeddedResources(); ++i)
     {
@@ -130,10 +132,10 @@ void TarquellProcessor::scanPresets()
             continue;
 
         if (const auto xml = juce::parseXML(juce::String::fromUTF8(data, size)))
-            presets.push_back(tq::makeFactoryPresetEntry(*xml, getEmbeddedResourceIdentifier(i), fileName));
+            list.push_back(tq::makeFactoryPresetEntry(*xml, getEmbeddedResourceIdentifier(i), fileName));
     }
 
-    std::sort(presets.begin(), presets.end(), comparePresetEntries);
+    std::sort(list.begin(), list.end(), comparePresetEntries);
 
     // Hidden files are left out: they are the temporary files of saves.
     juce::StringArray seen;
@@ -146,12 +148,16 @@ void TarquellProcessor::scanPresets()
         if (file.getFileName().startsWithChar('.') || seen.contains(base))
             continue;
         seen.add(base);
-        presets.push_back(tq::makeUserPresetEntry(file));
+        list.push_back(tq::makeUserPresetEntry(file));
     }
+
+    const std::lock_guard lock(stateLock);
+    presets.swap(list);
 }
 
 juce::StringArray TarquellProcessor::getBrowserPacks() const
 {
+    const std::lock_guard lock(stateLock);
     juce::StringArray packs{ "All" };
     for (const auto& entry : presets)
         if (entry.pack.isNotEmpty() && !packs.contains(entry.pack))
@@ -161,6 +167,7 @@ juce::StringArray TarquellProcessor::getBrowserPacks() const
 
 void TarquellProcessor::loadPreset(int index)
 {
+    const std::lock_guard lock(stateLock);
     if (!juce::isPositiveAndBelow(index, getNumPresetEntries()))
         return;
 
@@ -197,13 +204,14 @@ juce::String TarquellProcessor::makeLegalPresetFileName(const juce::String& name
 
 void TarquellProcessor::loadPresetFromXml(const juce::String& xmlText)
 {
+    const std::lock_guard lock(stateLock);
     if (xmlText.isEmpty())
     {
         logLine(tq::PluginLog::Warn, utf8("loadPresetFromXml: empty XML string \xe2\x80\x94 ignoring."));
         return;
     }
 
-    const auto xml = juce::parseXML(xmlText);
+    const auto xml = tq::parseStoredXml(xmlText);
     auto preset = checkPreset(xml.get(), apvts.state.getType());
     switch (preset.problem)
     {
@@ -232,6 +240,7 @@ void TarquellProcessor::loadPresetFromXml(const juce::String& xmlText)
 
 void TarquellProcessor::loadUserPreset(const juce::String& name)
 {
+    const std::lock_guard lock(stateLock);
     const auto file = tq::presetFileInFolder(getUserPresetFolder(), name);
     if (file == juce::File())
     {
@@ -250,7 +259,7 @@ void TarquellProcessor::loadUserPreset(const juce::String& name)
         return;
     }
 
-    const auto xml = juce::parseXML(file);
+    const auto xml = tq::parseStoredXmlFile(file);
     auto preset = checkPreset(xml.get(), apvts.state.getType());
     switch (preset.problem)
     {
@@ -299,6 +308,7 @@ void TarquellProcessor::applyPresetTree(juce::ValueTree& state, const std::optio
 
 void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::String& category)
 {
+    const std::lock_guard lock(stateLock);
     const auto file = tq::presetFileInFolder(getUserPresetFolder(), makeLegalPresetFileName(name));
     if (file == juce::File())
     {
@@ -339,7 +349,7 @@ void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::Str
     int version = 1;
     if (file.existsAsFile())
     {
-        if (const auto existing = juce::parseXML(file))
+        if (const auto existing = tq::parseStoredXmlFile(file))
         {
             uuid = existing->getStringAttribute(uuidAttribute);
             version = nextPresetVersion(*existing);
@@ -372,6 +382,7 @@ bool TarquellProcessor::deleteUserPreset(const juce::String& name)
 
 juce::String TarquellProcessor::getLoadedPresetName()
 {
+    const std::lock_guard lock(stateLock);
     if (isDirty.load())
         return {};
     {

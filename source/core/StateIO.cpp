@@ -3,23 +3,24 @@
 #include "core/StateIdentifiers.h"
 #include "core/StateMigration.h"
 #include "core/StateNumbers.h"
+#include "core/StoredXml.h"
 
 namespace
 {
-const juce::Identifier presetIndexAttribute { "_presetIndex" };
-const juce::Identifier isUserPresetAttribute { "_isUserPreset" };
-const juce::Identifier userPresetNameAttribute { "_userPresetName" };
-const juce::Identifier displayNameAttribute { "_displayName" };
-const juce::Identifier shaperTableAttribute { "shaperTable" };
+const juce::Identifier presetIndexAttribute{ "_presetIndex" };
+const juce::Identifier isUserPresetAttribute{ "_isUserPreset" };
+const juce::Identifier userPresetNameAttribute{ "_userPresetName" };
+const juce::Identifier displayNameAttribute{ "_displayName" };
+const juce::Identifier shaperTableAttribute{ "shaperTable" };
 
 constexpr int tableSteps = 32;
 constexpr float maxStoredAmplitude = 16.0f;
 
 // The shaper shape a state without (or with a broken) step table gets.
-constexpr float defaultShaperShape[tableSteps] = { 0.0f, 0.1f, 0.25f, 0.4f, 0.55f, 0.7f, 0.8f, 0.88f,
-                                                   0.94f, 0.97f, 1.0f, 1.0f, 1.0f,  1.0f, 1.0f, 1.0f,
-                                                   1.0f,  1.0f,  1.0f, 1.0f, 1.0f,  1.0f, 1.0f, 1.0f,
-                                                   1.0f,  1.0f,  1.0f, 1.0f, 1.0f,  1.0f, 0.8f, 0.4f };
+constexpr float defaultShaperShape[tableSteps] = { 0.0f,  0.1f,  0.25f, 0.4f, 0.55f, 0.7f, 0.8f, 0.88f,
+                                                   0.94f, 0.97f, 1.0f,  1.0f, 1.0f,  1.0f, 1.0f, 1.0f,
+                                                   1.0f,  1.0f,  1.0f,  1.0f, 1.0f,  1.0f, 1.0f, 1.0f,
+                                                   1.0f,  1.0f,  1.0f,  1.0f, 1.0f,  1.0f, 0.8f, 0.4f };
 
 juce::Identifier lfoAttribute(int n, const char* kind)
 {
@@ -47,6 +48,7 @@ void TarquellProcessor::migrateState(juce::ValueTree& state)
 
 void TarquellProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    const std::lock_guard lock(stateLock);
     auto state = apvts.copyState();
 
     const int stored = state.hasProperty(tq::stateIds::schemaVersion) ? tq::readSchemaVersion(state) : 1;
@@ -68,29 +70,31 @@ void TarquellProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void TarquellProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    const std::lock_guard lock(stateLock);
     auto& log = tq::PluginLog::instance();
 
     if (data == nullptr || sizeInBytes <= 0)
     {
-        log.log(tq::PluginLog::Error,
-                juce::String::fromUTF8("setStateInformation: empty payload \xe2\x80\x94 keeping current state."));
+        log.log(
+            tq::PluginLog::Error,
+            juce::String::fromUTF8("setStateInformation: empty payload \xe2\x80\x94 keeping current state."));
         return;
     }
 
-    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    const auto xml = tq::parseStoredXmlBlob(data, sizeInBytes);
     if (xml == nullptr)
     {
-        log.log(tq::PluginLog::Error, juce::String::fromUTF8("setStateInformation: XML parse failed (size=")
-                                          + juce::String(sizeInBytes)
-                                          + juce::String::fromUTF8(") \xe2\x80\x94 keeping current state."));
+        log.log(tq::PluginLog::Error, juce::String::fromUTF8("setStateInformation: XML parse failed (size=") +
+                                          juce::String(sizeInBytes) +
+                                          juce::String::fromUTF8(") \xe2\x80\x94 keeping current state."));
         setStatusMessage(juce::String::fromUTF8("Invalid plugin state \xe2\x80\x94 XML parse failed"));
         return;
     }
 
     if (!xml->hasTagName(apvts.state.getType().toString()))
     {
-        log.log(tq::PluginLog::Error, "setStateInformation: unexpected root tag '" + xml->getTagName()
-                                          + juce::String::fromUTF8("' \xe2\x80\x94 keeping current state."));
+        log.log(tq::PluginLog::Error, "setStateInformation: unexpected root tag '" + xml->getTagName() +
+                                          juce::String::fromUTF8("' \xe2\x80\x94 keeping current state."));
         setStatusMessage(juce::String::fromUTF8("Invalid plugin state \xe2\x80\x94 wrong root tag"));
         return;
     }
@@ -140,9 +144,12 @@ void TarquellProcessor::finishStateApply()
 {
     // Parameter changes reach the tree on JUCE's timer, as undoable property
     // changes; flushing them first keeps the cleared history from gaining a
-    // step that would revert the load.
+    // step that would revert the load. The history is then cleared under the
+    // tree's own lock, which that timer takes too: a host may apply a state
+    // from another thread while the message thread flushes into the history.
+    // (Replacing the state with itself changes nothing else.)
     apvts.copyState();
-    undoManager.clearUndoHistory();
+    apvts.replaceState(apvts.state);
     ++stateGeneration;
     markCleanAfterLoad();
 }
@@ -154,13 +161,14 @@ void TarquellProcessor::sanitiseParameterValues(juce::ValueTree& state) const
         if (!child.hasType(tq::stateIds::paramType) || !child.hasProperty(tq::stateIds::value))
             continue;
 
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*>(
-            apvts.getParameter(child[tq::stateIds::id].toString()));
+        auto* parameter =
+            dynamic_cast<juce::RangedAudioParameter*>(apvts.getParameter(child[tq::stateIds::id].toString()));
         if (parameter == nullptr)
             continue; // unknown identifiers are kept but never applied
 
         if (!tq::parseFiniteNumber(child[tq::stateIds::value].toString()).has_value())
-            child.setProperty(tq::stateIds::value, parameter->convertFrom0to1(parameter->getDefaultValue()), nullptr);
+            child.setProperty(tq::stateIds::value, parameter->convertFrom0to1(parameter->getDefaultValue()),
+                              nullptr);
     }
 }
 
@@ -174,9 +182,9 @@ void TarquellProcessor::writeTableAttributes(juce::ValueTree& state)
     for (int n = 1; n <= 3; ++n)
         state.setProperty(lfoAttribute(n, "Curve"), lfos[(size_t)n - 1].getCurveString(), nullptr);
 
-    const std::pair<const char*, tq::HarmonicWavetable*> spectra[] = {
-        { "mod1Harmonics", &mod1Harmonics }, { "mod2Harmonics", &mod2Harmonics }, { "carHarmonics", &carHarmonics }
-    };
+    const std::pair<const char*, tq::HarmonicWavetable*> spectra[] = { { "mod1Harmonics", &mod1Harmonics },
+                                                                       { "mod2Harmonics", &mod2Harmonics },
+                                                                       { "carHarmonics", &carHarmonics } };
     for (const auto& [name, table] : spectra)
     {
         float amplitudes[tq::HarmonicWavetable::numHarmonics];

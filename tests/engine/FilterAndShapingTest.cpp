@@ -190,13 +190,15 @@ TEST(StateVariableFilter, CachedCutoffMappingGivesTheMappingEverySample)
 
 TEST(ShapingStages, FastTanhIsWithinTwoFloatStepsOfTanh)
 {
-    auto floatSteps = [](float a, float b)
+    // Floats as integers in the order of their values: steps count across
+    // zero, -0 and +0 are the same, and the difference cannot overflow.
+    auto ordered = [](float f)
     {
-        std::int32_t ia, ib;
-        std::memcpy(&ia, &a, sizeof a);
-        std::memcpy(&ib, &b, sizeof b);
-        return std::abs(ia - ib);
+        std::int32_t bits;
+        std::memcpy(&bits, &f, sizeof f);
+        return bits < 0 ? (std::int64_t)INT32_MIN - bits : (std::int64_t)bits;
     };
+    auto floatSteps = [&](float a, float b) { return std::abs(ordered(a) - ordered(b)); };
     for (float x = -12.0f; x < 12.0f; x += 0.000731f)
         ASSERT_LE(floatSteps(tq::fastTanh(x), std::tanh(x)), 2) << x;
     for (float x : { 0.0f, -0.0f, 1e-30f, -3e-9f, 9.9999e-5f, 1e-4f, 9.5f, -9.5f, 50.0f, -1e30f })

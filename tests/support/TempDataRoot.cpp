@@ -2,19 +2,21 @@
 
 #include "core/DataFolders.h"
 
+#include <unistd.h>
+
 namespace tq::test
 {
 
-void redirectDataRootAwayFromHome()
+juce::File redirectDataRootAwayFromHome()
 {
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable("TARQUELL_DATA_ROOT", {});
-    if (fromEnvironment.isNotEmpty())
-        return;
-
-    auto root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                    .getChildFile("tarquell-tests-" + juce::String(juce::Time::currentTimeMillis()));
+    const auto parent = fromEnvironment.isNotEmpty()
+                            ? juce::File(fromEnvironment)
+                            : juce::File::getSpecialLocation(juce::File::tempDirectory);
+    const auto root = parent.getNonexistentChildFile("tarquell-tests-" + juce::String(getpid()), {}, false);
     root.createDirectory();
     DataFolders::setUserDataRoot(root);
+    return root;
 }
 
 ScopedTempDataRoot::ScopedTempDataRoot()

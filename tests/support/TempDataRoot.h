@@ -5,9 +5,11 @@
 namespace tq::test
 {
 
-// Makes sure no test writes into the real per-user folder: unless the
-// environment already names a data root, one is made in the temp folder.
-void redirectDataRootAwayFromHome();
+// Makes sure no test writes into the real per-user folder, and that test
+// processes running side by side never share a log or a preset folder: the
+// process gets a data root of its own, below the one the environment names or
+// else in the temp folder. Returns that root.
+juce::File redirectDataRootAwayFromHome();
 
 // A fresh, empty data root for one test, removed again when it goes.
 class ScopedTempDataRoot

@@ -21,10 +21,14 @@ private:
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    tq::test::redirectDataRootAwayFromHome();
+    const auto dataRoot = tq::test::redirectDataRootAwayFromHome();
     // The process-wide log opens its file once; open it now, in the suite's
     // own root, so a test's short-lived data root never takes it along.
     tq::PluginLog::instance();
     ::testing::AddGlobalTestEnvironment(new JuceEnvironment());
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A failed run keeps its root, log included, to be looked at.
+    if (result == 0)
+        dataRoot.deleteRecursively();
+    return result;
 }

@@ -6,7 +6,9 @@
 #include "host/OfflineRenderer.h"
 #include "host/PluginInfo.h"
 #include "host/PluginLoader.h"
+#include "host/StateBatch.h"
 #include "host/StateBlob.h"
+#include "host/StressSweep.h"
 
 #include <juce_events/juce_events.h>
 
@@ -53,6 +55,12 @@ juce::Result render(juce::AudioPluginInstance& plugin, const HostOptions& option
     return juce::Result::ok();
 }
 
+void stress(juce::AudioPluginInstance& plugin, juce::uint32 seed)
+{
+    const auto summary = runStressSweep(plugin, StressPlan{}, seed);
+    std::cout << juce::JSON::toString(stressSummaryAsJson(summary)).toStdString() << std::endl;
+}
+
 juce::Result run(const HostOptions& options)
 {
     LoadedPlugin plugin;
@@ -61,12 +69,23 @@ juce::Result run(const HostOptions& options)
         return result;
 
     auto& instance = *plugin.instance;
-    // With --json, standard output carries nothing but the JSON.
-    auto& report = options.printJson ? std::cerr : std::cout;
+    // With --json or --stress, standard output carries nothing but the JSON.
+    auto& report = options.printJson || options.wantsStress() ? std::cerr : std::cout;
 
     if (options.wantsStateLoad())
         if (auto result = loadStateBlob(instance, options.loadStateFrom); result.failed())
             return result;
+
+    if (options.wantsStateResave())
+    {
+        int count = 0;
+        if (auto result =
+                resaveStateFolder(instance, options.resaveStatesFrom, options.resaveStatesTo, count);
+            result.failed())
+            return result;
+        report << "Resaved " << count << " states to " << options.resaveStatesTo.getFullPathName()
+               << std::endl;
+    }
 
     if (options.wantsStateSave())
     {
@@ -81,7 +100,11 @@ juce::Result run(const HostOptions& options)
         std::cout << describeAsText(plugin).toStdString() << std::flush;
 
     if (options.wantsRender())
-        return render(instance, options, report);
+        if (auto result = render(instance, options, report); result.failed())
+            return result;
+
+    if (options.wantsStress())
+        stress(instance, *options.stressSeed);
 
     return juce::Result::ok();
 }

@@ -60,6 +60,15 @@ public:
         return juce::Result::ok();
     }
 
+    juce::Result wholeNumber(const juce::String& option, double minimum, double maximum, double& out)
+    {
+        if (auto result = number(option, minimum, maximum, out); result.failed())
+            return result;
+        if (out != std::floor(out))
+            return juce::Result::fail("option " + option + " expects a whole number");
+        return juce::Result::ok();
+    }
+
     juce::Result path(const juce::String& option, juce::File& out)
     {
         juce::String text;
@@ -94,15 +103,26 @@ juce::Result readOption(const juce::String& option, ArgumentReader& reader, Host
         return reader.path(option, options.loadStateFrom);
     else if (option == "--save-state")
         return reader.path(option, options.saveStateTo);
+    else if (option == "--resave-states")
+    {
+        if (auto result = reader.path(option, options.resaveStatesFrom); result.failed())
+            return result;
+        return reader.path(option, options.resaveStatesTo);
+    }
+    else if (option == "--stress")
+    {
+        double seed = 0;
+        if (auto result = reader.wholeNumber(option, 0.0, 4294967295.0, seed); result.failed())
+            return result;
+        options.stressSeed = (juce::uint32)seed;
+    }
     else if (option == "--sample-rate")
         return reader.number(option, 8000.0, 384000.0, options.sampleRate);
     else if (option == "--block-size")
     {
         double size = 0;
-        if (auto result = reader.number(option, 1.0, 8192.0, size); result.failed())
+        if (auto result = reader.wholeNumber(option, 1.0, 8192.0, size); result.failed())
             return result;
-        if (size != std::floor(size))
-            return juce::Result::fail("option --block-size expects a whole number");
         options.blockSize = (int)size;
     }
     else if (option == "--length" || option == "--tail")
@@ -154,7 +174,12 @@ juce::Result parseHostOptions(const juce::StringArray& args, HostOptions& option
         (options.midiFile != juce::File() || options.lengthSeconds || options.tailSeconds))
         return juce::Result::fail("--midi, --length and --tail need --render");
 
-    if (!options.printJson && !options.wantsRender() && !options.wantsStateSave())
+    if (options.wantsStress() && (options.printJson || options.printInfo))
+        return juce::Result::fail(
+            "--stress prints its own JSON and cannot be combined with --info or --json");
+
+    if (!options.printJson && !options.wantsRender() && !options.wantsStateSave() && !options.wantsStress() &&
+        !options.wantsStateResave())
         options.printInfo = true;
 
     return juce::Result::ok();
@@ -169,6 +194,10 @@ renders it. With no action option it prints --info.
 
 Actions, always run in this order:
   --load-state FILE    apply a state blob (as saved by --save-state) first
+  --resave-states IN OUT
+                       load every file in folder IN as a state blob, in name
+                       order, and write the state saved right after each load
+                       to a file of the same name in folder OUT
   --save-state FILE    write the plug-in's state blob, the bytes a DAW keeps in
                        its project, to FILE
   --info               print name, vendor, version, category, parameter and
@@ -177,6 +206,13 @@ Actions, always run in this order:
                        parameter (index, id, name, default, steps, automatable,
                        text at 0 and 1) and every program name
   --render OUT.wav     render MIDI to a stereo WAV file and print its path
+  --stress SEED        play a seeded storm of notes, controllers and random
+                       automation of every parameter (every 32 samples) at
+                       22050 to 192000 Hz with blocks of 1 to 4096 samples,
+                       fixed and varying, and print a JSON summary of each
+                       run: blocks, samples, NaN/infinite and denormal sample
+                       counts and the peak (--sample-rate and --block-size do
+                       not apply)
 
 Render settings:
   --midi FILE.mid      MIDI file to play (all tracks merged); without it a

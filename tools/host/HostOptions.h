@@ -27,9 +27,15 @@ struct HostOptions
     std::optional<double> tailSeconds;
     bool floatSamples = false;
 
+    std::optional<juce::uint32> stressSeed;
+
+    juce::File resaveStatesFrom, resaveStatesTo;
+
     bool wantsRender() const { return renderTo != juce::File(); }
     bool wantsStateLoad() const { return loadStateFrom != juce::File(); }
     bool wantsStateSave() const { return saveStateTo != juce::File(); }
+    bool wantsStress() const { return stressSeed.has_value(); }
+    bool wantsStateResave() const { return resaveStatesFrom != juce::File(); }
 };
 
 // Fills the options from the arguments after the program name; relative paths

@@ -1,0 +1,153 @@
+# Sanitizer builds. One sanitizer per build folder, applied to everything the
+# folder compiles (JUCE included, so it is compiled once per configuration):
+#
+#   address   AddressSanitizer with UndefinedBehaviorSanitizer and LeakSanitizer;
+#             the whole unit test suite and, built with Clang, a bounded
+#             libFuzzer run over state and preset parsing (one build serves
+#             both: the fuzzer wants the same checks)
+#   thread    ThreadSanitizer; the concurrency suites
+#   realtime  RealtimeSanitizer (Clang 20 or newer); the audio callback
+#
+# A sanitizer build registers one whole-binary CTest run per check, labelled
+# "sanitizer", with the runtime options of its sanitizer; the target
+# "tarquell_sanitizer_checks" builds exactly what those runs need.
+# tools/run-sanitizers.sh configures, builds and runs them.
+
+set(TARQUELL_SANITIZER "" CACHE STRING
+    "Sanitizer for the whole build: address, thread, realtime or empty")
+set_property(CACHE TARQUELL_SANITIZER PROPERTY STRINGS "" address thread realtime)
+
+if(NOT TARQUELL_SANITIZER)
+    return()
+endif()
+
+if(NOT TARQUELL_SANITIZER MATCHES "^(address|thread|realtime)$")
+    message(FATAL_ERROR "TARQUELL_SANITIZER must be address, thread, realtime or empty, "
+                        "not '${TARQUELL_SANITIZER}'")
+endif()
+
+if(TARQUELL_SANITIZER STREQUAL "realtime" AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TARQUELL_SANITIZER=realtime needs Clang "
+                        "(-DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22)")
+endif()
+
+# libFuzzer comes with Clang; a GCC address build runs the unit tests alone.
+set(TARQUELL_FUZZ OFF)
+if(TARQUELL_SANITIZER STREQUAL "address" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(TARQUELL_FUZZ ON)
+endif()
+
+if(TARQUELL_SANITIZER STREQUAL "realtime" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 20)
+    message(FATAL_ERROR "RealtimeSanitizer needs Clang 20 or newer, not ${CMAKE_CXX_COMPILER_VERSION}")
+endif()
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # JUCE 7.0.5 has a constructor template (AudioPluginInstance's from a
+    # channel layout list) whose body current Clang rejects although nothing
+    # instantiates it; parsing template bodies only when they are used lets
+    # JUCE's headers through.
+    add_compile_options(-fdelayed-template-parsing)
+    # Debian's JUCE headers and libstdc++ 12 predate this Clang; keep their
+    # deprecation notices out of the build log.
+    add_compile_options(-Wno-deprecated-literal-operator -Wno-deprecated-declarations)
+endif()
+
+# JUCE's recommended flags force -O3 on a Release build; these builds choose
+# their own optimisation below, so configure them as RelWithDebInfo.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    message(STATUS "TARQUELL_SANITIZER: JUCE's -O3 overrides the sanitizer optimisation in a Release build; "
+                   "RelWithDebInfo builds faster")
+endif()
+
+# Reports need a symbolizer: Clang's runtimes look for one of their own
+# version first, which Debian ships in a separate package, so name one that is
+# there.
+string(REGEX MATCH "^[0-9]+" tarquell_compiler_major "${CMAKE_CXX_COMPILER_VERSION}")
+find_program(TARQUELL_SYMBOLIZER NAMES llvm-symbolizer-${tarquell_compiler_major} llvm-symbolizer)
+set(tarquell_symbolizer "")
+if(TARQUELL_SYMBOLIZER)
+    set(tarquell_symbolizer ":external_symbolizer_path=${TARQUELL_SYMBOLIZER}")
+endif()
+
+# Line tables give the reports (and RealtimeSanitizer's call-stack
+# suppressions) file names and inlined frames at little build cost.
+set(tarquell_sanitizer_common -g1 -fno-omit-frame-pointer)
+set(tarquell_memory_checks -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+set(tarquell_undefined_options "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+
+# The memory and thread checks build at -O1: far quicker to compile than -O3
+# and still fast enough for the suites. The real-time check keeps the Release
+# optimisation, since what it checks is the code that ships. Runtime options:
+# every report fails its run, leaks included.
+if(TARQUELL_SANITIZER STREQUAL "address")
+    # Everything carries the coverage the fuzzer steers by (JUCE's XML parser
+    # is where most of its input goes); only the fuzz target links libFuzzer's
+    # main.
+    if(TARQUELL_FUZZ)
+        add_compile_options(-fsanitize=fuzzer-no-link)
+    endif()
+    add_compile_options(${tarquell_memory_checks} ${tarquell_sanitizer_common} -O1)
+    add_link_options(${tarquell_memory_checks})
+    # The crash handler must stay the first to see a fatal signal, as it is in
+    # a host: AddressSanitizer leaves those signals alone (a crash still ends
+    # the run, with the crash handler's report instead of AddressSanitizer's).
+    set(TARQUELL_SANITIZER_ENVIRONMENT
+        "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:check_initialization_order=1:strict_init_order=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:use_sigaltstack=0${tarquell_symbolizer}"
+        "${tarquell_undefined_options}${tarquell_symbolizer}"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+elseif(TARQUELL_SANITIZER STREQUAL "thread")
+    add_compile_options(-fsanitize=thread ${tarquell_sanitizer_common} -O1)
+    add_link_options(-fsanitize=thread)
+    set(TARQUELL_SANITIZER_ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1${tarquell_symbolizer}")
+elseif(TARQUELL_SANITIZER STREQUAL "realtime")
+    # Without sibling calls every lock call keeps its caller's frame: JUCE's
+    # CriticalSection::enter would otherwise jump straight to the C library,
+    # leaving the suppressions in rtsan.supp no frame to name.
+    add_compile_options(-fsanitize=realtime -fno-optimize-sibling-calls ${tarquell_sanitizer_common})
+    add_link_options(-fsanitize=realtime)
+    set(TARQUELL_SANITIZER_ENVIRONMENT
+        "RTSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/realtime/rtsan.supp${tarquell_symbolizer}")
+endif()
+
+# The gtest filter of the ThreadSanitizer run: every suite named for
+# concurrency or threads, wherever it lives.
+set(TARQUELL_THREAD_SANITIZER_FILTER
+    "*Concurrency.*:*Concurrency/*:Threaded*:*/Threaded*:LFOConcurrency.*:HarmonicWavetableConcurrency.*")
+
+add_custom_target(tarquell_sanitizer_checks)
+
+# Registers one run of target as a check of this build's sanitizer. A run that
+# selects no test fails: a filter that matches nothing must not pass silently.
+# Extra environment entries may follow the arguments after ENVIRONMENT.
+function(tarquell_add_sanitizer_check name target)
+    cmake_parse_arguments(PARSE_ARGV 2 check "" "" "ENVIRONMENT")
+    add_test(NAME ${name} COMMAND ${target} ${check_UNPARSED_ARGUMENTS})
+    set_tests_properties(${name} PROPERTIES
+        LABELS sanitizer
+        ENVIRONMENT "${TARQUELL_SANITIZER_ENVIRONMENT};${check_ENVIRONMENT};TARQUELL_DATA_ROOT=${CMAKE_CURRENT_BINARY_DIR}/data-root-${name}"
+        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+    add_dependencies(tarquell_sanitizer_checks ${target})
+endfunction()
+
+# The whole unit suite runs in shards that CTest can run side by side: under
+# AddressSanitizer it takes several minutes on one core.
+set(TARQUELL_SANITIZER_SHARDS 4)
+
+# What each sanitizer runs of the unit test binary.
+function(tarquell_add_unit_test_sanitizer_check target)
+    if(TARQUELL_SANITIZER STREQUAL "address")
+        # Left out: AddressSanitizer wraps backtrace() and every thread start,
+        # so the crash handler's back-trace begins inside the sanitizer rather
+        # than in the handler, and a crash on a thread the plug-in never
+        # touched is taken for the plug-in's own.
+        math(EXPR last "${TARQUELL_SANITIZER_SHARDS} - 1")
+        foreach(shard RANGE ${last})
+            tarquell_add_sanitizer_check(AddressSanitizerUnitTests.${shard} ${target}
+                "--gtest_filter=-CrashHandlerDeathTest.CrashOutsideOwnCodeLeavesNoReportAndReachesThePreviousHandler"
+                ENVIRONMENT "GTEST_TOTAL_SHARDS=${TARQUELL_SANITIZER_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
+        endforeach()
+    elseif(TARQUELL_SANITIZER STREQUAL "thread")
+        tarquell_add_sanitizer_check(ThreadSanitizerConcurrencyTests ${target}
+            "--gtest_filter=${TARQUELL_THREAD_SANITIZER_FILTER}")
+    endif()
+endfunction()

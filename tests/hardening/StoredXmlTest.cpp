@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "core/PluginProcessor.h"
+#include "core/StoredXml.h"
+#include "hardening/MutationCorpus.h"
+#include "hardening/ProcessorSnapshot.h"
+
+#include "support/TempDataRoot.h"
+#include <functional>
+
+// States and presets from outside go through limits JUCE's XML reader lacks:
+// deep nesting is refused before it can exhaust the stack, invalid UTF-8 never
+// reaches JUCE's strings, and a preset file cannot make the reader open files
+// next to it.
+
+namespace
+{
+juce::String nested(int depth, bool closed)
+{
+    return juce::String::repeatedString("<N>", depth) +
+           (closed ? juce::String::repeatedString("</N>", depth) : "");
+}
+
+struct DepthCase
+{
+    const char* what;
+    juce::String text;
+    bool tooDeep;
+};
+
+TEST(StoredXml, NestingDepthIsJudgedOnTagsAloneWithoutParsing)
+{
+    const auto atLimit = "<R>" + nested(tq::maxStoredXmlDepth - 1, true) + "</R>";
+    const auto overLimit = "<R>" + nested(tq::maxStoredXmlDepth, true) + "</R>";
+    const DepthCase cases[]{
+        { "a saved state",
+          "<TarquellState a=\"1\"><PARAM id=\"X\" value=\"1\"/><PARAM id=\"Y\"/></TarquellState>", false },
+        { "at the limit", atLimit, false },
+        { "one level over", overLimit, true },
+        { "over the limit but never closed", nested(tq::maxStoredXmlDepth + 1, false), true },
+        { "siblings are not depth", "<R>" + juce::String::repeatedString("<A></A><B/>", 5000) + "</R>",
+          false },
+        { "self-closing tags with slashes and brackets in values",
+          "<R>" + juce::String::repeatedString("<A v=\"a/>b\" w='<c>'/>", 100) + "</R>", false },
+        { "tags inside comments, CDATA and declarations",
+          "<?xml version=\"1.0\"?><!DOCTYPE R><R><!-- " + nested(100, false) + " --><![CDATA[" +
+              nested(100, false) + "]]></R>",
+          false },
+        { "unterminated everything", "<R a=\"<<<<", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ(tq::nestsDeeperThan(c.text, tq::maxStoredXmlDepth), c.tooDeep) << c.what;
+}
+
+class StoredXmlLoads : public ::testing::Test
+{
+protected:
+    tq::test::ScopedTempDataRoot dataRoot;
+    TarquellProcessor processor;
+
+    void SetUp() override { processor.apvts.getParameter("VOLUME")->setValueNotifyingHost(0.3f); }
+
+    // Runs a load that must be refused, quickly and without any change.
+    void expectRefused(const char* what, const std::function<void()>& load)
+    {
+        SCOPED_TRACE(what);
+        const tq::test::ProcessorSnapshot before(processor);
+        const int generation = processor.stateGeneration.load();
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        load();
+        EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+        EXPECT_EQ(processor.stateGeneration.load(), generation);
+        EXPECT_TRUE(tq::test::ProcessorSnapshot(processor) == before);
+    }
+};
+
+// A million nested tags (3 MB) used to overflow the stack in JUCE's recursive
+// reader and crash the host; two hundred thousand were enough on a
+// secondary thread, and a few tens of thousands took seconds to load.
+TEST_F(StoredXmlLoads, DeeplyNestedStatesAndPresetsAreRefusedInsteadOfCrashing)
+{
+    const auto deep = "<TarquellState schemaVersion=\"7\">" + nested(1000000, false) + "</TarquellState>";
+    const auto blob = tq::test::MutationCorpus::wrapAsStateBlob(deep);
+    expectRefused("host state", [&] { processor.setStateInformation(blob.getData(), (int)blob.getSize()); });
+    expectRefused("preset text", [&] { processor.loadPresetFromXml(deep); });
+
+    const auto file = TarquellProcessor::getUserPresetFolder().getChildFile("Deep.prst");
+    ASSERT_TRUE(file.replaceWithText(deep));
+    expectRefused("preset file", [&] { processor.loadUserPreset("Deep"); });
+    processor.scanPresets();
+    EXPECT_EQ(processor.presets.back().fileBase, "Deep"); // listed like any preset that does not parse
+    EXPECT_EQ(processor.presets.back().category, "User");
+}
+
+// JUCE keeps the bytes of a state blob as they come; a UTF-8 sequence cut off
+// at the end of an attribute then made its string functions read and write
+// past the string's buffer (found by the hostile-input test).
+TEST_F(StoredXmlLoads, InvalidUtf8InAStateIsReadAsWindows1252AndSavedAsValidUtf8)
+{
+    const char text[] = "<TarquellState schemaVersion=\"7\" _displayName=\"Bass\xe2\" "
+                        "carHarmonics=\"0.5,0.25\xf0\"><PARAM id=\"VOLUME\" value=\"0.75\"/></TarquellState>";
+    const auto state = tq::test::MutationCorpus::wrapAsStateBlob(text, sizeof(text) - 1);
+
+    processor.setStateInformation(state.getData(), (int)state.getSize());
+    EXPECT_FLOAT_EQ(processor.apvts.getRawParameterValue("VOLUME")->load(), 0.75f);
+    EXPECT_EQ(processor.displayName, juce::String::fromUTF8("Bass\xc3\xa2"));
+    EXPECT_FLOAT_EQ(processor.carHarmonics.amplitudes[0].load(), 0.5f);
+    EXPECT_FLOAT_EQ(processor.carHarmonics.amplitudes[1].load(), 0.0f); // "0.25ð" is no number
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+    const auto* savedText = static_cast<const char*>(saved.getData()) + 8;
+    EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(savedText, (int)saved.getSize() - 8));
+}
+
+TEST_F(StoredXmlLoads, APresetFileCannotMakeTheReaderOpenFilesBesideIt)
+{
+    const auto folder = TarquellProcessor::getUserPresetFolder();
+    ASSERT_TRUE(folder.getChildFile("knobs.dtd").replaceWithText("<!ENTITY loud \"0.875\">"));
+    const auto preset = folder.getChildFile("Entity.prst");
+    ASSERT_TRUE(
+        preset.replaceWithText("<?xml version=\"1.0\"?><!DOCTYPE TarquellState SYSTEM \"knobs.dtd\">"
+                               "<TarquellState schemaVersion=\"7\"><PARAM id=\"VOLUME\" value=\"&loud;\"/>"
+                               "</TarquellState>"));
+
+    // JUCE's own file reader resolves the entity from the file next to it.
+    const auto direct = juce::parseXML(preset);
+    ASSERT_NE(direct, nullptr);
+    ASSERT_EQ(direct->getChildByName("PARAM")->getStringAttribute("value"), "0.875")
+        << "JUCE no longer reads external entities: this test lost its point";
+
+    processor.loadUserPreset("Entity");
+    EXPECT_NE(processor.apvts.getRawParameterValue("VOLUME")->load(), 0.875f);
+}
+} // namespace
