@@ -75,13 +75,20 @@ private:
 
 struct FMVoice::PinnedTables
 {
-    PinnedTables(const EngineParams& engine, const LFO& lfoPitch, const LFO& lfoFilter) noexcept
+    // Only the Custom wave reads a harmonic table. Each pin is a few atomic
+    // read-modify-writes, which add up over small blocks, so the tables of
+    // the other waves stay unpinned.
+    PinnedTables(const EngineParams& engine, const LFO& lfoPitch, const LFO& lfoFilter,
+                 const std::array<Oscillator, 4>& osc) noexcept
         : pitch(lfoPitch.readTable())
         , filter(lfoFilter.readTable())
     {
-        mod1.pin(engine.mod1Wavetable);
-        mod2.pin(engine.mod2Wavetable);
-        carrier.pin(engine.carWavetable);
+        if (osc[0].waveType == Oscillator::Custom)
+            mod1.pin(engine.mod1Wavetable);
+        if (osc[1].waveType == Oscillator::Custom)
+            mod2.pin(engine.mod2Wavetable);
+        if (osc[2].waveType == Oscillator::Custom)
+            carrier.pin(engine.carWavetable);
     }
 
     LFO::Table::View pitch, filter;
@@ -118,9 +125,10 @@ struct FMVoice::Run
 
 int FMVoice::renderVoice(float* left, float* right, int numSamples) noexcept
 {
-    const PinnedTables tables(engine, lfoPitch, lfoFilter);
-    bindTables(tables);
+    // The set-up picks the waves, and with them the tables to pin.
     const BlockSetup setup = setUpBlock(numSamples);
+    const PinnedTables tables(engine, lfoPitch, lfoFilter, osc);
+    bindTables(tables);
 
     pitchLfoPhase = lfoPitch.phase.load();
     filterLfoPhase = lfoFilter.phase.load();
@@ -405,19 +413,25 @@ void FMVoice::renderShaping(const BlockSetup& s, Run& run) noexcept
         renderFilter(s, run);
 
     // The fold's feedback makes it wait on its sines from sample to sample;
-    // the other channel and the drive fill that wait. The stages step as
-    // local copies, which the run's arrays cannot alias.
+    // the other channel fills that wait. The stages step as local copies,
+    // which the run's arrays cannot alias.
     DCBlocker dcLeft = dc[0], dcRight = dc[1];
     FoldStage foldLeft = fold[0], foldRight = fold[1];
     for (int i = 0; i < n; ++i)
     {
-        const float l = foldLeft.process((float)dcLeft.process(left[i]), s.foldAmount);
-        const float r = foldRight.process((float)dcRight.process(right[i]), s.foldAmount);
-        left[i] = driveSample(l, run.drive[i], run.volume[i]);
-        right[i] = driveSample(r, run.drive[i], run.volume[i]);
+        left[i] = foldLeft.process((float)dcLeft.process(left[i]), s.foldAmount);
+        right[i] = foldRight.process((float)dcRight.process(right[i]), s.foldAmount);
     }
     dc = { dcLeft, dcRight };
     fold = { foldLeft, foldRight };
+
+    // The drive's samples are independent of each other, so in a loop of
+    // their own they vectorise instead of queueing behind the fold.
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = driveSample(left[i], run.drive[i], run.volume[i]);
+        right[i] = driveSample(right[i], run.drive[i], run.volume[i]);
+    }
 }
 
 bool FMVoice::applyFades(float& left, float& right) noexcept

@@ -126,8 +126,8 @@ void LiquidEffect::process(float* left, float* right, int numSamples)
             for (size_t c = 0; c < sums.size(); ++c)
                 sums[c] = resonators.resonate(i, static_cast<int>(c), x[c], true);
             for (size_t c = 0; c < dry.size(); ++c)
-                channels[c][start + i] = resonators.emit(
-                    static_cast<int>(c), dry[c], ResonatorBank::saturate(drive * sums[c]), settings.mix);
+                channels[c][start + i] =
+                    resonators.emit(static_cast<int>(c), dry[c], fastTanh(drive * sums[c]), settings.mix);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FastTanh.h"
 #include "engine/XorShift.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace tq
 {
@@ -86,46 +86,6 @@ struct ResonatorBank
     int samplesFor(RandomWait wait, float divisor, float u) const noexcept;
 
     static float decayCoefficient(float seconds, float rate) noexcept;
-
-    // tanh(x) to within a few float roundings, without branches or library
-    // calls: the library's tanh cost more than the eight stages together. It
-    // sits in the effects' feedback loops, so it is laid out for a short chain
-    // of dependent operations.
-    static float saturate(float x) noexcept
-    {
-        // tanh |x| = -m / (2 + m) with m = expm1(-2 |x|). Beyond |x| = 9 it
-        // rounds to 1, so |x| is limited to 9 (which also keeps NaN out). The
-        // limit compares bit patterns, which order like the values for
-        // non-negative floats, so that it needs no floating-point select and
-        // loops over saturate vectorise.
-        uint32_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        const uint32_t limitedBits = std::min(bits & 0x7fffffffu, 0x41100000u); // 9.0f
-        float magnitude;
-        std::memcpy(&magnitude, &limitedBits, sizeof magnitude);
-        const float y = -2.0f * magnitude;
-
-        // expm1(y) = 2^n (expm1(r) + 1) - 1 with y = n ln 2 + r, |r| <= ln 2 / 2.
-        // Adding 1.5 x 2^23 rounds y / ln 2 to a whole n, left in the low bits;
-        // ln 2 is taken off in two parts so that r keeps its precision.
-        constexpr float roundingShift = 12582912.0f;
-        const float shifted = y * 1.44269504088896341f + roundingShift;
-        const float nf = shifted - roundingShift;
-        const float r = (y - nf * 0.693359375f) + nf * 2.12194440e-4f;
-
-        // expm1(r) from its series to r^7, grouped in pairs to shorten the chain.
-        const float r2 = r * r;
-        const float inner = (0.5f + r * 1.6666667e-1f) + r2 * ((4.1666668e-2f + r * 8.3333333e-3f) +
-                                                               r2 * (1.3888889e-3f + r * 1.9841270e-4f));
-        const float series = r + r2 * inner;
-
-        uint32_t shiftedBits, offsetBits;
-        std::memcpy(&shiftedBits, &shifted, sizeof shiftedBits);
-        std::memcpy(&offsetBits, &roundingShift, sizeof offsetBits);
-        const float power = twoToThe(static_cast<int>(shiftedBits - offsetBits));
-        const float m = power * series + (power - 1.0f);
-        return std::copysign(-m / (2.0f + m), x);
-    }
 
     // Sets the rate and the follower's attack and release, and clears the states.
     void prepare(double newSampleRate, float attackSeconds, float releaseSeconds) noexcept;
@@ -225,15 +185,6 @@ struct ResonatorBank
     }
 
 private:
-    // 2^n for -126 <= n <= 127, built from its exponent bits.
-    static float twoToThe(int n) noexcept
-    {
-        const auto bits = static_cast<uint32_t>(n + 127) << 23;
-        float power;
-        std::memcpy(&power, &bits, sizeof power);
-        return power;
-    }
-
     template <bool gated>
     float resonateStages(int i, int channel, float input) noexcept;
 

@@ -89,8 +89,7 @@ void RubberEffect::process(float* left, float* right, int numSamples)
         std::array<std::array<float, ResonatorBank::chunkSize>, 2> driven;
         for (size_t c = 0; c < driven.size(); ++c)
             for (int i = 0; i < length; ++i)
-                driven[c][static_cast<size_t>(i)] =
-                    ResonatorBank::saturate(channels[c][start + i] * settings.drive);
+                driven[c][static_cast<size_t>(i)] = fastTanh(channels[c][start + i] * settings.drive);
 
         for (int i = 0; i < length; ++i)
         {
@@ -106,9 +105,8 @@ void RubberEffect::process(float* left, float* right, int numSamples)
             for (size_t c = 0; c < sums.size(); ++c)
                 sums[c] = resonators.resonate(i, static_cast<int>(c), x[c], false);
             for (size_t c = 0; c < x.size(); ++c)
-                channels[c][start + i] =
-                    resonators.emit(static_cast<int>(c), channels[c][start + i],
-                                    ResonatorBank::saturate(sums[c] * 0.125f * 1.2f), settings.mix);
+                channels[c][start + i] = resonators.emit(static_cast<int>(c), channels[c][start + i],
+                                                         fastTanh(sums[c] * 0.125f * 1.2f), settings.mix);
         }
     }
 }

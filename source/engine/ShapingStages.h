@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace tq
 {
@@ -73,10 +74,18 @@ constexpr std::int16_t xorPattern = 0x5A5A;
 // Quantises to 16 bits and flips the mask's bits; non-finite input gives 0.
 float xorSample(float x, std::int16_t mask) noexcept;
 
-// Saturation by drive (limited to 1..10), then the voice's volume.
+// Saturation by drive (limited to 1..10), then the voice's volume. The limit
+// works on the bit patterns, as fastTanh's does, so that the drive loop stays
+// free of branches and vectorises: negative floats read as negative integers
+// and end at 1, a NaN drive at 1 or 10.
 inline float driveSample(float x, float drive, float volume) noexcept
 {
-    return fastTanh(std::clamp(drive, 1.0f, 10.0f) * x) * volume;
+    std::int32_t bits;
+    std::memcpy(&bits, &drive, sizeof bits);
+    bits = std::clamp(bits, std::int32_t{ 0x3f800000 }, std::int32_t{ 0x41200000 }); // 1.0f, 10.0f
+    float limited;
+    std::memcpy(&limited, &bits, sizeof limited);
+    return fastTanh(limited * x) * volume;
 }
 
 } // namespace tq

@@ -190,19 +190,26 @@ TEST(StateVariableFilter, CachedCutoffMappingGivesTheMappingEverySample)
 
 TEST(ShapingStages, FastTanhIsWithinTwoFloatStepsOfTanh)
 {
-    // Floats as integers in the order of their values: steps count across
-    // zero, -0 and +0 are the same, and the difference cannot overflow.
-    auto ordered = [](float f)
+    // Steps between floats, counted on integers that order like the values
+    // (so that -0 and 0 are one value and no difference overflows).
+    auto floatSteps = [](float a, float b)
     {
-        std::int32_t bits;
-        std::memcpy(&bits, &f, sizeof f);
-        return bits < 0 ? (std::int64_t)INT32_MIN - bits : (std::int64_t)bits;
+        auto ordered = [](float f)
+        {
+            std::int32_t bits;
+            std::memcpy(&bits, &f, sizeof f);
+            return bits < 0 ? (std::int64_t)INT32_MIN - bits : (std::int64_t)bits;
+        };
+        return std::abs(ordered(a) - ordered(b));
     };
-    auto floatSteps = [&](float a, float b) { return std::abs(ordered(a) - ordered(b)); };
+    // The float library's tanh is itself a step off in places, so the
+    // reference is tanh in double, rounded once.
+    auto tanhRounded = [](float x) { return (float)std::tanh((double)x); };
     for (float x = -12.0f; x < 12.0f; x += 0.000731f)
-        ASSERT_LE(floatSteps(tq::fastTanh(x), std::tanh(x)), 2) << x;
-    for (float x : { 0.0f, -0.0f, 1e-30f, -3e-9f, 9.9999e-5f, 1e-4f, 9.5f, -9.5f, 50.0f, -1e30f })
-        EXPECT_LE(floatSteps(tq::fastTanh(x), std::tanh(x)), 2) << x;
+        ASSERT_LE(floatSteps(tq::fastTanh(x), tanhRounded(x)), 2) << x;
+    for (float x :
+         { 0.0f, -0.0f, 1e-30f, -3e-9f, 9.9999e-5f, 1e-4f, 0.0155224f, 9.0f, 9.5f, -9.5f, 50.0f, -1e30f })
+        EXPECT_LE(floatSteps(tq::fastTanh(x), tanhRounded(x)), 2) << x;
     EXPECT_EQ(tq::fastTanh(INFINITY), 1.0f);
     EXPECT_EQ(tq::fastTanh(-INFINITY), -1.0f);
     EXPECT_TRUE(std::isnan(tq::fastTanh(NAN)));

@@ -185,21 +185,21 @@ TYPED_TEST(ResonatorEffect, ClearingSilencesTheFiltersButKeepsTheWalks)
 
 TEST(ResonatorSaturator, FollowsTanhToFloatPrecision)
 {
-    // Both effects saturate through this stand-in for tanh; it must stay odd,
+    // Both effects saturate through the shared stand-in for tanh; it must stay odd,
     // reach exactly +-1 far out and keep within a few float roundings of tanh.
     double worst = 0.0;
     for (float x = 1.0e-6f; x < 30.0f; x *= 1.0001f)
     {
         const double exact = std::tanh(static_cast<double>(x));
-        const float y = tq::ResonatorBank::saturate(x);
+        const float y = tq::fastTanh(x);
         worst = std::max(worst, std::abs(y - exact) / exact);
-        ASSERT_EQ(tq::ResonatorBank::saturate(-x), -y) << "at " << x;
+        ASSERT_EQ(tq::fastTanh(-x), -y) << "at " << x;
     }
     EXPECT_LT(worst, 4.0e-7);
 
-    EXPECT_EQ(tq::ResonatorBank::saturate(0.0f), 0.0f);
-    EXPECT_EQ(tq::ResonatorBank::saturate(12.0f), 1.0f);
-    EXPECT_EQ(tq::ResonatorBank::saturate(-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_EQ(tq::fastTanh(0.0f), 0.0f);
+    EXPECT_EQ(tq::fastTanh(12.0f), 1.0f);
+    EXPECT_EQ(tq::fastTanh(-std::numeric_limits<float>::infinity()), -1.0f);
 }
 
 TEST(LiquidSettings, ModulationIsLimitedTogetherWithTheParameter)

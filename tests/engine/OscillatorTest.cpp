@@ -168,8 +168,8 @@ TEST(Oscillator, TriangleHasAboutUnitAmplitudeAcrossTheRange)
 }
 
 // The voice renders whole runs; they must be the ticks it replaced, sample for
-// sample and state for state, for every wave, with drift, phase modulation
-// and hard sync.
+// sample and state for state, for every wave, with and without drift, phase
+// modulation and hard sync.
 TEST(Oscillator, ARunIsTheSameAsTickingSampleBySample)
 {
     tq::HarmonicWavetable table;
@@ -189,8 +189,10 @@ TEST(Oscillator, ARunIsTheSameAsTickingSampleBySample)
 
     for (int wave = Oscillator::Sine; wave <= Oscillator::Noise + 1; ++wave)
     {
-        for (float drift : { 0.0f, 0.7f })
+        for (int variant = 0; variant < 8; ++variant)
         {
+            const float drift = (variant & 1) != 0 ? 0.7f : 0.0f;
+            const bool modulated = (variant & 2) != 0, synced = (variant & 4) != 0;
             Oscillator run = oscillatorAt(wave, 0.01);
             run.sampleRate = 48000.0;
             run.customTable = view.data();
@@ -200,16 +202,16 @@ TEST(Oscillator, ARunIsTheSameAsTickingSampleBySample)
 
             float out[n];
             double wraps[n];
-            run.render({ frequency, pm, restart, wraps, out, n });
+            run.render({ frequency, modulated ? pm : nullptr, synced ? restart : nullptr, wraps, out, n });
 
             for (int i = 0; i < n; ++i)
             {
                 ticked.frequency = frequency[i];
                 ticked.increment = frequency[i] * (1.0 / ticked.sampleRate);
-                if (restart[i] >= 0.0)
+                if (synced && restart[i] >= 0.0)
                     ticked.phase = restart[i] * ticked.increment - std::floor(restart[i] * ticked.increment);
-                ASSERT_EQ(out[i], ticked.tick(pm[i]))
-                    << "wave " << wave << " drift " << drift << " sample " << i;
+                ASSERT_EQ(out[i], ticked.tick(modulated ? pm[i] : 0.0))
+                    << "wave " << wave << " variant " << variant << " sample " << i;
                 ASSERT_EQ(wraps[i], ticked.wrapped ? 1.0 - (double)ticked.wrapFraction : -1.0) << i;
             }
             EXPECT_EQ(run.phase, ticked.phase);
