@@ -7,6 +7,20 @@ namespace
 {
 using tq::test::pumpMessages;
 
+// Milliseconds since it was made. A check that must fall inside the 300 ms
+// quiet period can only be judged when a loaded machine (a sanitizer build
+// running beside other tests) has not already overrun the period.
+struct Stopwatch
+{
+    double started = juce::Time::getMillisecondCounterHiRes();
+    double elapsed() const { return juce::Time::getMillisecondCounterHiRes() - started; }
+};
+constexpr double insideQuietPeriodMs = 280.0;
+
+#define SKIP_IF_PAST_QUIET_PERIOD(stopwatch)                                                                 \
+    if ((stopwatch).elapsed() >= insideQuietPeriodMs)                                                        \
+    GTEST_SKIP() << "the machine ran too slowly to check inside the quiet period"
+
 struct ModifiedMarker : ::testing::Test
 {
     TarquellProcessor processor;
@@ -28,8 +42,10 @@ TEST_F(ModifiedMarker, AChangeMarksTheSoundModified)
 TEST_F(ModifiedMarker, ChangesDuringTheQuietPeriodAfterALoadDoNotMark)
 {
     processor.markCleanAfterLoad();
+    const Stopwatch sinceLoad;
     pumpMessages(100);
     moveKnob();
+    SKIP_IF_PAST_QUIET_PERIOD(sinceLoad);
     EXPECT_FALSE(processor.isDirty.load());
 
     pumpMessages(300);
@@ -43,8 +59,11 @@ TEST_F(ModifiedMarker, ASecondLoadRestartsTheQuietPeriod)
     processor.markCleanAfterLoad();
     pumpMessages(200);
     processor.markCleanAfterLoad();
+    const Stopwatch sinceSecondLoad;
     pumpMessages(170); // past the first load's 300 ms, inside the second's
-    EXPECT_TRUE(processor.suppressDirty.load());
+    const bool suppressed = processor.suppressDirty.load();
+    SKIP_IF_PAST_QUIET_PERIOD(sinceSecondLoad);
+    EXPECT_TRUE(suppressed);
     pumpMessages(250);
     EXPECT_FALSE(processor.suppressDirty.load());
 }

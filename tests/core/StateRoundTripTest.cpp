@@ -54,7 +54,10 @@ struct Snapshot
         tables = t.toXmlString();
     }
 
-    bool operator==(const Snapshot& other) const { return normalised == other.normalised && tables == other.tables; }
+    bool operator==(const Snapshot& other) const
+    {
+        return normalised == other.normalised && tables == other.tables;
+    }
 };
 
 TEST(StateRoundTrip, ARandomisedStateComesBackWhole)
@@ -78,7 +81,8 @@ TEST(StateRoundTrip, ARandomisedStateComesBackWhole)
         for (const char* attribute : { "schemaVersion", "shaperTable", "lfo1Curve", "lfo2Curve", "lfo3Curve",
                                        "mod1Harmonics", "mod2Harmonics", "carHarmonics", "_isUserPreset",
                                        "_userPresetName", "_displayName", "_presetIndex" })
-            EXPECT_EQ(saved->getStringAttribute(attribute), again->getStringAttribute(attribute)) << attribute;
+            EXPECT_EQ(saved->getStringAttribute(attribute), again->getStringAttribute(attribute))
+                << attribute;
 
         // JUCE re-rounds skewed ranges on load, by far less than 1e-6 of the range.
         const auto sourceParameters = source.getParameters();
@@ -104,11 +108,13 @@ TEST(StateRoundTrip, ALoadLeavesNoUndoStepsAndStartsTheQuietPeriod)
     TarquellProcessor restored;
     const int generation = restored.stateGeneration.load();
     loadState(restored, blob);
+    // The quiet period has begun; how long it lasts is the modified marker's
+    // own test, so nothing here depends on how fast the machine runs.
+    EXPECT_TRUE(restored.suppressDirty.load());
     tq::test::pumpMessages(200); // JUCE flushes parameter changes into the tree on a timer
 
     EXPECT_FALSE(restored.undoManager.canUndo());
     EXPECT_EQ(restored.stateGeneration.load(), generation + 1);
-    EXPECT_TRUE(restored.suppressDirty.load());
     EXPECT_FALSE(restored.isDirty.load());
     EXPECT_TRUE(restored.resetRequested.load());
     EXPECT_FLOAT_EQ(restored.apvts.getRawParameterValue("SHAPER_S04")->load(), 0.125f);
@@ -127,8 +133,16 @@ TEST(StateRestoreFailures, EachFailureLogsItsLineAndKeepsTheCurrentState)
 {
     juce::MemoryBlock garbage("not a state at all", 18);
     const FailureCase cases[] = {
-        { "null data", {}, true, utf8("setStateInformation: empty payload \xe2\x80\x94 keeping current state."), {} },
-        { "zero bytes", {}, false, utf8("setStateInformation: empty payload \xe2\x80\x94 keeping current state."), {} },
+        { "null data",
+          {},
+          true,
+          utf8("setStateInformation: empty payload \xe2\x80\x94 keeping current state."),
+          {} },
+        { "zero bytes",
+          {},
+          false,
+          utf8("setStateInformation: empty payload \xe2\x80\x94 keeping current state."),
+          {} },
         { "garbage", garbage, false,
           utf8("setStateInformation: XML parse failed (size=18) \xe2\x80\x94 keeping current state."),
           utf8("Invalid plugin state \xe2\x80\x94 XML parse failed") },
@@ -165,9 +179,10 @@ TEST(StateRestore, ANewerSchemaIsAppliedFlaggedAndWrittenBack)
                                 "<PARAM id=\"FUTURE_KNOB\" value=\"3\"/></TarquellState>"));
 
     EXPECT_EQ(processor.newerSchemaVersion, 9);
-    EXPECT_EQ(processor.statusMessage,
-              utf8("This project was saved with a newer version of Tarquell \xe2\x80\x94 settings this version "
-                   "doesn't know are kept but inactive. Please update."));
+    EXPECT_EQ(
+        processor.statusMessage,
+        utf8("This project was saved with a newer version of Tarquell \xe2\x80\x94 settings this version "
+             "doesn't know are kept but inactive. Please update."));
     EXPECT_FLOAT_EQ(processor.apvts.getRawParameterValue("VOLUME")->load(), 0.25f);
     EXPECT_EQ(xmlOf(saveState(processor))->getIntAttribute("schemaVersion"), 9);
 }
@@ -181,7 +196,8 @@ struct TableCase
 
 TEST(StateRestore, TableAttributesAreReadWithTheirFallbacks)
 {
-    auto join = [](int count, const char* value) {
+    auto join = [](int count, const char* value)
+    {
         juce::StringArray parts;
         for (int i = 0; i < count; ++i)
             parts.add(value);
@@ -193,20 +209,23 @@ TEST(StateRestore, TableAttributesAreReadWithTheirFallbacks)
 
     const TableCase cases[] = {
         { "31 shaper values give the default shape", shaper31.toRawUTF8(),
-          [](TarquellProcessor& p) {
+          [](TarquellProcessor& p)
+          {
               EXPECT_FLOAT_EQ(p.shaperTable[0].load(), 0.0f);
               EXPECT_FLOAT_EQ(p.shaperTable[1].load(), 0.1f);
               EXPECT_FLOAT_EQ(p.shaperTable[31].load(), 0.4f);
           } },
         { "40 shaper values use the first 32", shaper40.toRawUTF8(),
-          [](TarquellProcessor& p) {
+          [](TarquellProcessor& p)
+          {
               for (auto& step : p.shaperTable)
                   EXPECT_FLOAT_EQ(step.load(), 0.5f);
           } },
         { "shaper steps clamp to one", shaperHigh.toRawUTF8(),
           [](TarquellProcessor& p) { EXPECT_FLOAT_EQ(p.shaperTable[0].load(), 1.0f); } },
         { "a short spectrum fills from the text and zeroes the rest", "carHarmonics=\"0.5,20,0.25\"",
-          [](TarquellProcessor& p) {
+          [](TarquellProcessor& p)
+          {
               EXPECT_FLOAT_EQ(p.carHarmonics.amplitudes[0].load(), 0.5f);
               EXPECT_FLOAT_EQ(p.carHarmonics.amplitudes[1].load(), 16.0f);
               EXPECT_FLOAT_EQ(p.carHarmonics.amplitudes[2].load(), 0.25f);
@@ -223,8 +242,8 @@ TEST(StateRestore, TableAttributesAreReadWithTheirFallbacks)
     {
         SCOPED_TRACE(c.name);
         TarquellProcessor processor;
-        loadState(processor, blobOf(juce::String("<TarquellState schemaVersion=\"7\" ") + c.attributes
-                                    + "><PARAM id=\"LFO2_WAVE\" value=\"3\"/></TarquellState>"));
+        loadState(processor, blobOf(juce::String("<TarquellState schemaVersion=\"7\" ") + c.attributes +
+                                    "><PARAM id=\"LFO2_WAVE\" value=\"3\"/></TarquellState>"));
         c.check(processor);
     }
 }
@@ -232,12 +251,12 @@ TEST(StateRestore, TableAttributesAreReadWithTheirFallbacks)
 TEST(StateRestore, NonFiniteNumbersNeverReachTheEngine)
 {
     TarquellProcessor processor;
-    loadState(processor, blobOf("<TarquellState schemaVersion=\"7\" shaperTable=\"nan," + juce::String("inf,")
-                                + juce::String::repeatedString("0.5,", 29) + "0.5,0.5\" "
-                                + "carHarmonics=\"inf,nan,-inf\" "
-                                + "lfo1Curve=\"0,nan,0,0;1,inf,0,0\">"
-                                + "<PARAM id=\"VOLUME\" value=\"nan\"/><PARAM id=\"DRIVE\" value=\"inf\"/>"
-                                + "<PARAM id=\"FILT_CUTOFF\" value=\"1e400\"/></TarquellState>"));
+    loadState(processor,
+              blobOf("<TarquellState schemaVersion=\"7\" shaperTable=\"nan," + juce::String("inf,") +
+                     juce::String::repeatedString("0.5,", 29) + "0.5,0.5\" " +
+                     "carHarmonics=\"inf,nan,-inf\" " + "lfo1Curve=\"0,nan,0,0;1,inf,0,0\">" +
+                     "<PARAM id=\"VOLUME\" value=\"nan\"/><PARAM id=\"DRIVE\" value=\"inf\"/>" +
+                     "<PARAM id=\"FILT_CUTOFF\" value=\"1e400\"/></TarquellState>"));
 
     EXPECT_FLOAT_EQ(processor.apvts.getRawParameterValue("VOLUME")->load(), 0.5f);
     EXPECT_FLOAT_EQ(processor.apvts.getRawParameterValue("DRIVE")->load(), 1.0f);
@@ -274,8 +293,9 @@ TEST(StateRestore, HostileBlobsNeverCrashOrChangeTheState)
     juce::String deep;
     for (int i = 0; i < 2000; ++i)
         deep << "<X>";
-    processor.setStateInformation(blobOf("<TarquellState name=\"" + juce::String::repeatedString("A", 1 << 20)
-                                         + "\"><PARAM id=\"VOLUME\" value=\"0.3\"/></TarquellState>")
+    processor.setStateInformation(blobOf("<TarquellState name=\"" +
+                                         juce::String::repeatedString("A", 1 << 20) +
+                                         "\"><PARAM id=\"VOLUME\" value=\"0.3\"/></TarquellState>")
                                       .getData(),
                                   (int)blobOf("<TarquellState/>").getSize());
     juce::MemoryBlock nested;
