@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PluginProcessor.h"
-#include "hardening/HostProcess.h"
+#include "support/HostProcess.h"
 #include "support/RandomState.h"
 #include "support/TempDataRoot.h"
 
@@ -55,11 +55,10 @@ TEST(BundleStateRoundTrip, TwoHundredRandomStatesComeBackWholeThroughOneHost)
                         .replaceWithData(blob.getData(), blob.getSize()));
     }
 
-    const auto result =
-        tq::test::runHostToCompletion({ tq::test::builtBundle().getFullPathName(), "--resave-states",
-                                        in.getFullPathName(), out.getFullPathName() },
-                                      dataRoot.root(), 120000);
-    ASSERT_TRUE(result.finished) << "the host hung";
+    const tq::test::ScopedEnvironmentVariable root("TARQUELL_DATA_ROOT", dataRoot.root().getFullPathName());
+    const auto result = tq::test::runHost({ tq::test::builtBundle().getFullPathName(), "--resave-states",
+                                            in.getFullPathName(), out.getFullPathName() });
+    ASSERT_FALSE(result.timedOut) << "the host hung";
     ASSERT_TRUE(result.output.contains("Resaved " + juce::String(numStates) + " states")) << result.output;
     std::cout << "[          ] " << numStates << " states through the bundle in " << result.seconds << " s"
               << std::endl;

@@ -5,7 +5,7 @@
 #include "support/TempDataRoot.h"
 
 #ifdef TARQUELL_HOST_EXECUTABLE
-#include "hardening/HostProcess.h"
+#include "support/HostProcess.h"
 #endif
 
 #include <set>
@@ -79,10 +79,12 @@ TEST(ProcessingSweep, OversizedBlocksAndAMonoOutputStayFiniteAndBounded)
 TEST(BundleStressSweep, EveryRateAndBlockSizeStaysFiniteFreeOfDenormalsAndBounded)
 {
     const tq::test::ScopedTempDataRoot dataRoot;
-    const auto result = tq::test::runHostToCompletion(
-        { tq::test::builtBundle().getFullPathName(), "--stress", "20261217" }, dataRoot.root(), 300000);
-    ASSERT_TRUE(result.started);
-    ASSERT_TRUE(result.finished) << "the sweep hung";
+    const tq::test::ScopedEnvironmentVariable root("TARQUELL_DATA_ROOT", dataRoot.root().getFullPathName());
+    const auto result =
+        tq::test::runHost({ tq::test::builtBundle().getFullPathName(), "--stress", "20261217" },
+                          tq::test::HostOutput::standardOnly, 300000);
+    ASSERT_TRUE(result.started) << result.output;
+    ASSERT_FALSE(result.timedOut) << "the sweep hung";
     ASSERT_EQ(result.exitCode, 0) << result.output;
 
     const auto summary = juce::JSON::parse(result.output);

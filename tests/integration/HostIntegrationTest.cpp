@@ -2,113 +2,28 @@
 
 #include "core/PluginProcessor.h"
 #include "core/PresetFiles.h"
+#include "support/HostProcess.h"
 #include "support/RandomState.h"
 #include "support/TempDataRoot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
-#include <condition_variable>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 // Drives the freshly built VST3 bundle through the headless host, in a child
 // process, and checks that a host sees what the processor declares.
 
 namespace
 {
-const juce::File hostExecutable{ TARQUELL_HOST_EXECUTABLE };
-const juce::File pluginBundle{ TARQUELL_VST3_BUNDLE };
-constexpr int hostTimeoutMs = 120000;
+const juce::File hostExecutable = tq::test::builtHost();
+const juce::File pluginBundle = tq::test::builtBundle();
 
-struct HostRun
-{
-    int exitCode = -1;
-    juce::String output;
-    bool timedOut = false;
-};
-
-// Runs the host and collects its output; a watchdog kills it when it hangs.
-// juce::ChildProcess reports a process killed by a signal as exit code 0, so
-// callers always check the output or files as well, not the exit code alone.
-HostRun runHost(const juce::StringArray& args, bool includeErrors = false)
-{
-    juce::StringArray command{ hostExecutable.getFullPathName() };
-    command.addArray(args);
-
-    HostRun run;
-    juce::ChildProcess child;
-    const auto streams =
-        juce::ChildProcess::wantStdOut | (includeErrors ? juce::ChildProcess::wantStdErr : 0);
-    if (!child.start(command, streams))
-    {
-        run.output = "could not start " + hostExecutable.getFullPathName();
-        return run;
-    }
-
-    std::mutex mutex;
-    std::condition_variable finishedChanged;
-    bool finished = false;
-
-    std::thread watchdog(
-        [&]
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (!finishedChanged.wait_for(lock, std::chrono::milliseconds(hostTimeoutMs),
-                                          [&] { return finished; }))
-            {
-                run.timedOut = true;
-                child.kill();
-            }
-        });
-
-    run.output = child.readAllProcessOutput();
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        finished = true;
-    }
-    finishedChanged.notify_one();
-    watchdog.join();
-
-    if (child.waitForProcessToFinish(hostTimeoutMs))
-        run.exitCode = (int)child.getExitCode();
-    return run;
-}
-
-juce::String describe(const HostRun& run)
-{
-    return "exit " + juce::String(run.exitCode) + (run.timedOut ? " (timed out)" : "") + ", output:\n" +
-           run.output.substring(0, 2000);
-}
-
-// Sets an environment variable for the child processes of one test suite.
-class ScopedEnvironmentVariable
-{
-public:
-    ScopedEnvironmentVariable(const char* variableName, const juce::String& value)
-        : name(variableName)
-    {
-        if (const char* old = std::getenv(name))
-            previous = juce::String(juce::CharPointer_UTF8(old));
-        setenv(name, value.toRawUTF8(), 1);
-    }
-
-    ~ScopedEnvironmentVariable()
-    {
-        if (previous)
-            setenv(name, previous->toRawUTF8(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<juce::String> previous;
-};
+using tq::test::describe;
+using tq::test::HostOutput;
+using tq::test::runHost;
+using tq::test::ScopedEnvironmentVariable;
 
 // Reads the header of a WAV file as written by JUCE (plain or extensible fmt).
 struct WavInfo
@@ -522,8 +437,9 @@ TEST_F(HostIntegrationTest, ARandomStateSurvivesTheBundleAndPlaysTheSameAfterRel
     const auto firstWav = work.getChildFile("first.wav"), secondWav = work.getChildFile("second.wav");
     const auto renderFrom = [&](const juce::File& state, const juce::File& saveTo, const juce::File& wav)
     {
-        return runHost({ pluginBundle.getFullPathName(), "--load-state", state.getFullPathName(), "--save-state",
-                         saveTo.getFullPathName(), "--render", wav.getFullPathName(), "--float" });
+        return runHost({ pluginBundle.getFullPathName(), "--load-state", state.getFullPathName(),
+                         "--save-state", saveTo.getFullPathName(), "--render", wav.getFullPathName(),
+                         "--float" });
     };
     const auto firstRun = renderFrom(original, first, firstWav);
     ASSERT_EQ(firstRun.exitCode, 0) << describe(firstRun);
@@ -612,7 +528,7 @@ TEST_F(HostIntegrationTest, FailuresExitNonZeroWithOneErrorLine)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const auto run = runHost(c.args, true);
+        const auto run = runHost(c.args, HostOutput::withErrors);
         EXPECT_EQ(run.exitCode, c.exitCode) << describe(run);
 
         const auto lines = juce::StringArray::fromLines(run.output.trim());
