@@ -3,9 +3,8 @@
 #include "core/PluginProcessor.h"
 #include "support/LogTail.h"
 #include "support/MessageLoop.h"
+#include "support/ProcessorSnapshot.h"
 #include "support/RandomState.h"
-
-#include <map>
 
 namespace
 {
@@ -38,27 +37,7 @@ std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& block)
     return juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
 }
 
-// Everything a load can change, for comparing before and after.
-struct Snapshot
-{
-    std::map<juce::String, float> normalised;
-    juce::String tables;
-
-    explicit Snapshot(TarquellProcessor& p)
-    {
-        for (auto* parameter : p.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
-                normalised[ranged->getParameterID()] = ranged->getValue();
-        juce::ValueTree t("T");
-        p.writeTableAttributes(t);
-        tables = t.toXmlString();
-    }
-
-    bool operator==(const Snapshot& other) const
-    {
-        return normalised == other.normalised && tables == other.tables;
-    }
-};
+using tq::test::ProcessorSnapshot;
 
 TEST(StateRoundTrip, ARandomisedStateComesBackWhole)
 {
@@ -157,7 +136,7 @@ TEST(StateRestoreFailures, EachFailureLogsItsLineAndKeepsTheCurrentState)
         TarquellProcessor processor;
         processor.setStatusMessage("untouched");
         processor.shaperTable[0].store(0.5f);
-        const Snapshot before(processor);
+        const ProcessorSnapshot before(processor);
         const tq::test::LogTail log;
 
         processor.setStateInformation(c.nullData ? nullptr : c.blob.getData(), (int)c.blob.getSize());
@@ -167,7 +146,7 @@ TEST(StateRestoreFailures, EachFailureLogsItsLineAndKeepsTheCurrentState)
         EXPECT_TRUE(lines[0].contains("[ERROR] "));
         EXPECT_TRUE(lines[0].endsWith(c.logLine)) << lines[0];
         EXPECT_EQ(processor.statusMessage, c.status.isEmpty() ? juce::String("untouched") : c.status);
-        EXPECT_TRUE(Snapshot(processor) == before);
+        EXPECT_TRUE(ProcessorSnapshot(processor) == before);
         EXPECT_FALSE(processor.resetRequested.load());
     }
 }
@@ -279,7 +258,7 @@ TEST(StateRestore, HostileBlobsNeverCrashOrChangeTheState)
 
     TarquellProcessor processor;
     processor.shaperTable[7].store(0.3f);
-    const Snapshot before(processor);
+    const ProcessorSnapshot before(processor);
 
     juce::Random random(7);
     for (int i = 0; i < 50; ++i)
@@ -287,7 +266,7 @@ TEST(StateRestore, HostileBlobsNeverCrashOrChangeTheState)
         juce::MemoryBlock truncated(good.getData(), (size_t)random.nextInt((int)good.getSize() - 9) + 1);
         processor.setStateInformation(truncated.getData(), (int)truncated.getSize());
     }
-    EXPECT_TRUE(Snapshot(processor) == before);
+    EXPECT_TRUE(ProcessorSnapshot(processor) == before);
 
     // A huge attribute and deep nesting load (or fail) without harm.
     juce::String deep;

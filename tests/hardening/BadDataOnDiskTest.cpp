@@ -2,7 +2,7 @@
 
 #include "core/DataFolders.h"
 #include "core/PluginProcessor.h"
-#include "hardening/ProcessorSnapshot.h"
+#include "support/ProcessorSnapshot.h"
 #include "support/TempDataRoot.h"
 
 #include <fcntl.h>

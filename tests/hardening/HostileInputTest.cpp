@@ -2,7 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "hardening/MutationCorpus.h"
-#include "hardening/ProcessorSnapshot.h"
+#include "support/ProcessorSnapshot.h"
 #include "support/MessageLoop.h"
 #include "support/RandomState.h"
 #include "support/TempDataRoot.h"

@@ -3,7 +3,7 @@
 #include "core/PluginProcessor.h"
 #include "core/StoredXml.h"
 #include "hardening/MutationCorpus.h"
-#include "hardening/ProcessorSnapshot.h"
+#include "support/ProcessorSnapshot.h"
 
 #include "support/TempDataRoot.h"
 #include <functional>

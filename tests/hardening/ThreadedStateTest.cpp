@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PluginProcessor.h"
-#include "hardening/ProcessorSnapshot.h"
+#include "support/ProcessorSnapshot.h"
 #include "support/MessageLoop.h"
 #include "support/RandomState.h"
 #include "support/TempDataRoot.h"

@@ -1,4 +1,4 @@
-#include "hardening/ProcessorSnapshot.h"
+#include "support/ProcessorSnapshot.h"
 
 #include <algorithm>
 #include <cmath>
