@@ -1,6 +1,6 @@
 #include "FuzzInput.h"
 
-#include <juce_events/juce_events.h>
+#include "support/MessageLoop.h"
 
 // libFuzzer entry points: bytes into host state and preset loading.
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (++sinceLastPump == 64)
     {
         sinceLastPump = 0;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        tq::test::pumpMessages(1);
     }
     return 0;
 }
