@@ -1,4 +1,4 @@
-#include "core/ParameterListeners.h"
+#include "core/processor/ParameterListeners.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "core/StateMigration.h"
+#include "core/base/StateMigration.h"
 
-#include "core/PluginLog.h"
-#include "core/StateIdentifiers.h"
+#include "core/base/PluginLog.h"
+#include "core/base/StateIdentifiers.h"
 #include "engine/LFO.h"
 
 #include <cfloat>

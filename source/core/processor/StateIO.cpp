@@ -1,9 +1,9 @@
-#include "core/PluginLog.h"
-#include "core/PluginProcessor.h"
-#include "core/StateIdentifiers.h"
-#include "core/StateMigration.h"
-#include "core/StateNumbers.h"
-#include "core/StoredXml.h"
+#include "core/base/PluginLog.h"
+#include "core/base/StateIdentifiers.h"
+#include "core/base/StateMigration.h"
+#include "core/base/StoredXml.h"
+#include "core/processor/PluginProcessor.h"
+#include "core/processor/StateNumbers.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
-#include "core/PluginProcessor.h"
-#include "core/SnappedParameterBool.h"
+#include "core/processor/PluginProcessor.h"
+#include "core/processor/SnappedParameterBool.h"
 #include "engine/LFODest.h"
 
 namespace
