@@ -6,9 +6,9 @@
 namespace tq::stateIds
 {
 
-inline const juce::Identifier paramType { "PARAM" };
-inline const juce::Identifier id { "id" };
-inline const juce::Identifier value { "value" };
-inline const juce::Identifier schemaVersion { "schemaVersion" };
+inline const juce::Identifier paramType{ "PARAM" };
+inline const juce::Identifier id{ "id" };
+inline const juce::Identifier value{ "value" };
+inline const juce::Identifier schemaVersion{ "schemaVersion" };
 
 } // namespace tq::stateIds

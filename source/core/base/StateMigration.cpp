@@ -14,6 +14,11 @@ namespace tq
 namespace
 {
 
+// The steps spell parameter identifiers as the schemas they convert wrote
+// them, not through the layout's identifier constants: a step must keep
+// reading and writing what its schema held even if a parameter is renamed
+// later (which would need a step of its own).
+
 // Old operator pitches were semitones relative to middle C.
 constexpr double middleCHz = 261.6255653;
 constexpr int numGlobalLFOs = 3;

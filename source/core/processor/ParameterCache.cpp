@@ -1,15 +1,13 @@
+#include "core/processor/ParameterIds.h"
 #include "core/processor/ParameterListeners.h"
 
 namespace
 {
-// Harmonic and shaper parameters carry their table index in two digits.
-juce::String indexedID(const char* prefix, int index)
-{
-    return prefix + juce::String(index).paddedLeft('0', 2);
-}
+namespace ids = tq::paramIds;
 
-constexpr const char* harmonicPrefixes[] = { "MOD1_H", "MOD2_H", "CAR_H" };
-constexpr const char* shaperPrefix = "SHAPER_S";
+constexpr const char* harmonicPrefixes[] = { ids::mod1HarmonicPrefix, ids::mod2HarmonicPrefix,
+                                             ids::carHarmonicPrefix };
+constexpr const char* shaperPrefix = ids::shaperStepPrefix;
 } // namespace
 
 void TarquellProcessor::cacheParameterPointers()
@@ -17,100 +15,99 @@ void TarquellProcessor::cacheParameterPointers()
     auto raw = [this](const juce::String& id) { return apvts.getRawParameterValue(id); };
     auto& e = engineParams;
 
-    e.mod1On = raw("MOD1_ON");
-    e.mod1Wave = raw("MOD1_WAVE");
-    e.mod1Kb = raw("MOD1_KB");
-    e.mod1Level = raw("MOD1_LEVEL");
-    e.mod1Coarse = raw("MOD1_COARSE");
-    e.mod1Fine = raw("MOD1_FINE");
-    e.mod1FixedFreq = raw("MOD1_FIXED_FREQ");
-    e.mod1Multi = raw("MOD1_MULTI");
-    e.env1A = raw("ENV1_A");
-    e.env1D = raw("ENV1_D");
-    e.env1S = raw("ENV1_S");
-    e.env1R = raw("ENV1_R");
+    e.mod1On = raw(ids::mod1On);
+    e.mod1Wave = raw(ids::mod1Wave);
+    e.mod1Kb = raw(ids::mod1Kb);
+    e.mod1Level = raw(ids::mod1Level);
+    e.mod1Coarse = raw(ids::mod1Coarse);
+    e.mod1Fine = raw(ids::mod1Fine);
+    e.mod1FixedFreq = raw(ids::mod1FixedFreq);
+    e.mod1Multi = raw(ids::mod1Multi);
+    e.env1A = raw(ids::env1A);
+    e.env1D = raw(ids::env1D);
+    e.env1S = raw(ids::env1S);
+    e.env1R = raw(ids::env1R);
 
-    e.mod2On = raw("MOD2_ON");
-    e.mod2Wave = raw("MOD2_WAVE");
-    e.mod2Kb = raw("MOD2_KB");
-    e.mod2Level = raw("MOD2_LEVEL");
-    e.mod2Coarse = raw("MOD2_COARSE");
-    e.mod2Fine = raw("MOD2_FINE");
-    e.mod2FixedFreq = raw("MOD2_FIXED_FREQ");
-    e.mod2Multi = raw("MOD2_MULTI");
-    e.env2A = raw("ENV2_A");
-    e.env2D = raw("ENV2_D");
-    e.env2S = raw("ENV2_S");
-    e.env2R = raw("ENV2_R");
+    e.mod2On = raw(ids::mod2On);
+    e.mod2Wave = raw(ids::mod2Wave);
+    e.mod2Kb = raw(ids::mod2Kb);
+    e.mod2Level = raw(ids::mod2Level);
+    e.mod2Coarse = raw(ids::mod2Coarse);
+    e.mod2Fine = raw(ids::mod2Fine);
+    e.mod2FixedFreq = raw(ids::mod2FixedFreq);
+    e.mod2Multi = raw(ids::mod2Multi);
+    e.env2A = raw(ids::env2A);
+    e.env2D = raw(ids::env2D);
+    e.env2S = raw(ids::env2S);
+    e.env2R = raw(ids::env2R);
 
-    e.carWave = raw("CAR_WAVE");
-    e.carCoarse = raw("CAR_COARSE");
-    e.carFine = raw("CAR_FINE");
-    e.carFixedFreq = raw("CAR_FIXED_FREQ");
-    e.carMulti = raw("CAR_MULTI");
-    e.carKb = raw("CAR_KB");
-    e.carNoise = raw("CAR_NOISE");
-    e.carSpread = raw("CAR_SPREAD");
-    e.env3A = raw("ENV3_A");
-    e.env3D = raw("ENV3_D");
-    e.env3S = raw("ENV3_S");
-    e.env3R = raw("ENV3_R");
+    e.carWave = raw(ids::carWave);
+    e.carCoarse = raw(ids::carCoarse);
+    e.carFine = raw(ids::carFine);
+    e.carFixedFreq = raw(ids::carFixedFreq);
+    e.carMulti = raw(ids::carMulti);
+    e.carKb = raw(ids::carKb);
+    e.carNoise = raw(ids::carNoise);
+    e.carSpread = raw(ids::carSpread);
+    e.env3A = raw(ids::env3A);
+    e.env3D = raw(ids::env3D);
+    e.env3S = raw(ids::env3S);
+    e.env3R = raw(ids::env3R);
 
-    e.tremor = raw("TREMOR");
-    e.vein = raw("VEIN");
-    e.flux = raw("FLUX");
-    e.xorOn = raw("XOR_ON");
-    e.sync = raw("SYNC");
-    e.fmAlgo = raw("FM_ALGO");
+    e.tremor = raw(ids::tremor);
+    e.vein = raw(ids::vein);
+    e.flux = raw(ids::flux);
+    e.xorOn = raw(ids::xorOn);
+    e.sync = raw(ids::sync);
+    e.fmAlgo = raw(ids::fmAlgo);
 
-    e.penvOn = raw("PENV_ON");
-    e.penvAmt = raw("PENV_AMT");
-    e.penvA = raw("PENV_A");
-    e.penvD = raw("PENV_D");
-    e.penvS = raw("PENV_S");
-    e.penvR = raw("PENV_R");
+    e.penvOn = raw(ids::penvOn);
+    e.penvAmt = raw(ids::penvAmt);
+    e.penvA = raw(ids::penvA);
+    e.penvD = raw(ids::penvD);
+    e.penvS = raw(ids::penvS);
+    e.penvR = raw(ids::penvR);
 
-    e.filtOn = raw("FILT_ON");
-    e.filtCutoff = raw("FILT_CUTOFF");
-    e.filtRes = raw("FILT_RES");
-    e.filtType = raw("FILT_TYPE");
+    e.filtOn = raw(ids::filtOn);
+    e.filtCutoff = raw(ids::filtCutoff);
+    e.filtRes = raw(ids::filtRes);
+    e.filtType = raw(ids::filtType);
 
-    e.volume = raw("VOLUME");
-    e.drive = raw("DRIVE");
-    e.mono = raw("MONO");
-    e.retrig = raw("RETRIG");
-    e.porta = raw("PORTA");
-    e.dispAmt = raw("DISP_AMT");
-    e.carDrift = raw("CAR_DRIFT");
-    e.vortex = raw("VORTEX");
-    e.helix = raw("HELIX");
-    e.plasma = raw("PLASMA");
-    e.macroTime = raw("MACRO_TIME");
-    e.octave = raw("OCTAVE");
+    e.volume = raw(ids::volume);
+    e.drive = raw(ids::drive);
+    e.mono = raw(ids::mono);
+    e.retrig = raw(ids::retrig);
+    e.porta = raw(ids::porta);
+    e.dispAmt = raw(ids::dispAmt);
+    e.carDrift = raw(ids::carDrift);
+    e.vortex = raw(ids::vortex);
+    e.helix = raw(ids::helix);
+    e.plasma = raw(ids::plasma);
+    e.macroTime = raw(ids::macroTime);
+    e.octave = raw(ids::octave);
 
-    delayParams = { raw("DLY_ON"),   raw("DLY_TIME"), raw("DLY_SYNC"), raw("DLY_FEED"),
-                    raw("DLY_DAMP"), raw("DLY_MIX"),  raw("DLY_PING"), raw("DLY_SPREAD") };
-    reverbParams = { raw("REV_ON"),  raw("REV_SIZE"),  raw("REV_DAMP"),
-                     raw("REV_MIX"), raw("REV_WIDTH"), raw("REV_PDLY") };
-    liquidParams = { raw("LIQ_ON"),   raw("LIQ_RATE"), raw("LIQ_DEPTH"),
-                     raw("LIQ_TONE"), raw("LIQ_FEED"), raw("LIQ_MIX") };
-    rubberParams = { raw("RUB_ON"),   raw("RUB_TONE"), raw("RUB_STRETCH"),
-                     raw("RUB_WARP"), raw("RUB_MIX"),  raw("RUB_FEED") };
-    shaperParams = { raw("SHAPER_ON"), raw("SHAPER_SYNC"), raw("SHAPER_RATE"), raw("SHAPER_DEPTH"),
-                     raw("SHAPER_RETRIG") };
+    delayParams = { raw(ids::dlyOn),   raw(ids::dlyTime), raw(ids::dlySync), raw(ids::dlyFeed),
+                    raw(ids::dlyDamp), raw(ids::dlyMix),  raw(ids::dlyPing), raw(ids::dlySpread) };
+    reverbParams = { raw(ids::revOn),  raw(ids::revSize),  raw(ids::revDamp),
+                     raw(ids::revMix), raw(ids::revWidth), raw(ids::revPdly) };
+    liquidParams = { raw(ids::liqOn),   raw(ids::liqRate), raw(ids::liqDepth),
+                     raw(ids::liqTone), raw(ids::liqFeed), raw(ids::liqMix) };
+    rubberParams = { raw(ids::rubOn),   raw(ids::rubTone), raw(ids::rubStretch),
+                     raw(ids::rubWarp), raw(ids::rubMix),  raw(ids::rubFeed) };
+    shaperParams = { raw(ids::shaperOn), raw(ids::shaperSync), raw(ids::shaperRate), raw(ids::shaperDepth),
+                     raw(ids::shaperRetrig) };
 
-    for (int n = 0; n < 3; ++n)
+    for (int n = 1; n <= 3; ++n)
     {
-        const juce::String prefix = "LFO" + juce::String(n + 1) + "_";
-        auto& r = lfoRouting[(size_t)n];
-        r.rate = raw(prefix + "RATE");
-        r.wave = raw(prefix + "WAVE");
-        r.sync = raw(prefix + "SYNC");
-        r.retrig = raw(prefix + "RETRIG");
-        for (int slot = 0; slot < tq::LFORouting::numSlots; ++slot)
+        auto& r = lfoRouting[(size_t)n - 1];
+        r.rate = raw(ids::lfoRate(n));
+        r.wave = raw(ids::lfoWave(n));
+        r.sync = raw(ids::lfoSync(n));
+        r.retrig = raw(ids::lfoRetrig(n));
+        for (int slot = 1; slot <= tq::LFORouting::numSlots; ++slot)
         {
-            r.dest[(size_t)slot] = raw(prefix + "DEST" + juce::String(slot + 1));
-            r.amt[(size_t)slot] = raw(prefix + "AMT" + juce::String(slot + 1));
+            r.dest[(size_t)slot - 1] = raw(ids::lfoDest(n, slot));
+            r.amt[(size_t)slot - 1] = raw(ids::lfoAmt(n, slot));
         }
     }
 }
@@ -144,9 +141,9 @@ juce::StringArray TarquellProcessor::curveParameterIDs()
     juce::StringArray ids;
     for (const char* prefix : harmonicPrefixes)
         for (int i = 0; i < 32; ++i)
-            ids.add(indexedID(prefix, i));
+            ids.add(ids::tableEntry(prefix, i));
     for (int i = 0; i < 32; ++i)
-        ids.add(indexedID(shaperPrefix, i));
+        ids.add(ids::tableEntry(shaperPrefix, i));
     return ids;
 }
 
@@ -172,10 +169,10 @@ void TarquellProcessor::pushTablesToParameters()
     tq::HarmonicWavetable* wavetables[] = { &mod1Harmonics, &mod2Harmonics, &carHarmonics };
     for (size_t w = 0; w < 3; ++w)
         for (int i = 0; i < 32; ++i)
-            push(indexedID(harmonicPrefixes[w], i), wavetables[w]->amplitudes[(size_t)i].load());
+            push(ids::tableEntry(harmonicPrefixes[w], i), wavetables[w]->amplitudes[(size_t)i].load());
 
     for (int i = 0; i < 32; ++i)
-        push(indexedID(shaperPrefix, i), shaperTable[(size_t)i].load());
+        push(ids::tableEntry(shaperPrefix, i), shaperTable[(size_t)i].load());
 
     applyingState.store(false);
 }
