@@ -89,7 +89,7 @@ TEST(StateRoundTrip, ALoadLeavesNoUndoStepsAndStartsTheQuietPeriod)
     loadState(restored, blob);
     // The quiet period has begun; how long it lasts is the modified marker's
     // own test, so nothing here depends on how fast the machine runs.
-    EXPECT_TRUE(restored.suppressDirty.load());
+    EXPECT_TRUE(restored.isDirtySuppressed());
     tq::test::pumpMessages(200); // JUCE flushes parameter changes into the tree on a timer
 
     EXPECT_FALSE(restored.undoManager.canUndo());
