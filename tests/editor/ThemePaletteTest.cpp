@@ -1,0 +1,3 @@
+#include "editor/TarquellLookAndFeel.h"
+
+#include <gtest/gtest.h>
