@@ -11,7 +11,7 @@ PACKAGES="
     cmake ninja-build g++ pkg-config python3 clang-format
     juce-modules-source
     libgtest-dev libbenchmark-dev
-    xvfb x11-utils
+    xvfb x11-utils fonts-dejavu-core
     clang libclang-rt-14-dev
     clang-22 libclang-rt-22-dev llvm
 "
