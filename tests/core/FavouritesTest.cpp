@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/DataFolders.h"
-#include "core/PluginLog.h"
-#include "core/PluginProcessor.h"
+#include "core/base/DataFolders.h"
+#include "core/base/PluginLog.h"
+#include "core/processor/PluginProcessor.h"
 #include "support/TempDataRoot.h"
 
 #include <memory>

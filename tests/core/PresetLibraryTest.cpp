@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginLog.h"
-#include "core/PluginProcessor.h"
-#include "core/PresetFiles.h"
+#include "core/base/PluginLog.h"
+#include "core/presets/PresetFiles.h"
+#include "core/processor/PluginProcessor.h"
 #include "support/LogTail.h"
 #include "support/TempDataRoot.h"
 

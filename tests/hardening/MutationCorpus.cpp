@@ -1,6 +1,6 @@
 #include "hardening/MutationCorpus.h"
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/EffectParams.h"
-#include "core/PresetEntry.h"
-#include "core/ScopeRing.h"
+#include "core/presets/PresetEntry.h"
+#include "core/processor/EffectParams.h"
+#include "core/processor/ScopeRing.h"
 #include "engine/DelayEffect.h"
 #include "engine/EngineParams.h"
 #include "engine/FMSynthesiser.h"
