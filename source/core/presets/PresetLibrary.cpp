@@ -1,12 +1,12 @@
-#include "core/DataFolders.h"
-#include "core/EmbeddedResources.h"
-#include "core/PluginLog.h"
-#include "core/PluginProcessor.h"
-#include "core/PresetFiles.h"
-#include "core/StateIdentifiers.h"
-#include "core/StateMigration.h"
-#include "core/StateNumbers.h"
-#include "core/StoredXml.h"
+#include "core/base/DataFolders.h"
+#include "core/base/PluginLog.h"
+#include "core/base/StateIdentifiers.h"
+#include "core/base/StateMigration.h"
+#include "core/base/StoredXml.h"
+#include "core/presets/EmbeddedResources.h"
+#include "core/presets/PresetFiles.h"
+#include "core/processor/PluginProcessor.h"
+#include "core/processor/StateNumbers.h"
 
 #include <algorithm>
 #include <climits>
