@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/PluginProcessor.h"
+#include "core/processor/ParameterIds.h"
+#include "core/processor/PluginProcessor.h"
 #include "editor/widgets/ModSlider.h"
 #include "engine/LFODest.h"
 
@@ -27,7 +28,7 @@ public:
 class KnobRig
 {
 public:
-    explicit KnobRig(const juce::String& parameterId = "VOLUME", int destination = tq::Volume,
+    explicit KnobRig(const juce::String& parameterId = tq::paramIds::volume, int destination = tq::Volume,
                      juce::Rectangle<int> bounds = { 10, 10, 60, 60 })
     {
         provider.context.engine = &processor.engineParams;
@@ -60,15 +61,8 @@ public:
         p.setValueNotifyingHost(p.convertTo0to1(value));
     }
 
-    static juce::String destId(int lfo, int slot)
-    {
-        return "LFO" + juce::String(lfo) + "_DEST" + juce::String(slot);
-    }
-
-    static juce::String amountId(int lfo, int slot)
-    {
-        return "LFO" + juce::String(lfo) + "_AMT" + juce::String(slot);
-    }
+    static juce::String destId(int lfo, int slot) { return tq::paramIds::lfoDest(lfo, slot); }
+    static juce::String amountId(int lfo, int slot) { return tq::paramIds::lfoAmt(lfo, slot); }
 
     void route(int lfo, int slot, int destination, float amount)
     {

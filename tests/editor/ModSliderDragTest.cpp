@@ -104,11 +104,11 @@ TEST(ModSliderAmountDrag, OffTheRingOrWithoutRoutingsTheValueMoves)
         KnobRig rig;
         if (c.routed)
             rig.route(1, 1, tq::Volume, 0.0f);
-        rig.set("VOLUME", 0.2f);
+        rig.set(tq::paramIds::volume, 0.2f);
 
         dragBy(rig, rig.pointAt(rig.valueAngle(), c.distance * rig.ringRadius()), 250.0f, 0.0f, false);
 
-        EXPECT_NEAR(rig.value("VOLUME"), 0.7f, 1.0e-4f) << c.what;
+        EXPECT_NEAR(rig.value(tq::paramIds::volume), 0.7f, 1.0e-4f) << c.what;
         EXPECT_FLOAT_EQ(rig.amountOf(1, 1), 0.0f) << c.what;
     }
 }
@@ -136,16 +136,17 @@ TEST(ModSliderValueDrag, CoversTheRangeIn500PixelsWhateverTheStyle)
     {
         KnobRig rig;
         rig.knob.setSliderStyle(c.style);
-        rig.set("VOLUME", c.start);
+        rig.set(tq::paramIds::volume, c.start);
         GestureCounter gestures;
-        rig.parameter("VOLUME").addListener(&gestures);
+        rig.parameter(tq::paramIds::volume).addListener(&gestures);
 
         dragBy(rig, rig.pointAt(0.0f, 0.0f), c.dx, c.dy, c.shift);
 
-        EXPECT_NEAR(rig.value("VOLUME"), c.expected, 1.0e-4f) << c.start << " " << c.dx << " " << c.dy;
+        EXPECT_NEAR(rig.value(tq::paramIds::volume), c.expected, 1.0e-4f)
+            << c.start << " " << c.dx << " " << c.dy;
         EXPECT_EQ(gestures.begun, 1);
         EXPECT_EQ(gestures.ended, 1);
-        rig.parameter("VOLUME").removeListener(&gestures);
+        rig.parameter(tq::paramIds::volume).removeListener(&gestures);
     }
 }
 
@@ -153,19 +154,19 @@ TEST(ModSliderValueDrag, FollowsTheParameterRangeNotThePixels)
 {
     // DRIVE runs from 1 to 10 with a skew: half the travel is half the
     // slider's proportion, not half the value range.
-    KnobRig rig("DRIVE", tq::Drive);
-    rig.set("DRIVE", 1.0f);
+    KnobRig rig(tq::paramIds::drive, tq::Drive);
+    rig.set(tq::paramIds::drive, 1.0f);
 
     dragBy(rig, rig.pointAt(0.0f, 0.0f), 250.0f, 0.0f, false);
 
-    EXPECT_NEAR(rig.knob.valueToProportionOfLength(rig.value("DRIVE")), 0.5, 0.002);
+    EXPECT_NEAR(rig.knob.valueToProportionOfLength(rig.value(tq::paramIds::drive)), 0.5, 0.002);
 }
 
 TEST(ModSliderMouse, LearnModeClickPicksTheDestinationAndNothingElse)
 {
     KnobRig rig;
     rig.route(1, 1, tq::Volume, 0.0f);
-    rig.set("VOLUME", 0.4f);
+    rig.set(tq::paramIds::volume, 0.4f);
     int picked = -1, calls = 0;
     auto& context = rig.provider.context;
     context.onPickDestination = [&](tq::LFODest d)
@@ -182,7 +183,7 @@ TEST(ModSliderMouse, LearnModeClickPicksTheDestinationAndNothingElse)
 
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(picked, tq::Volume);
-    EXPECT_FLOAT_EQ(rig.value("VOLUME"), 0.4f);
+    EXPECT_FLOAT_EQ(rig.value(tq::paramIds::volume), 0.4f);
     EXPECT_FLOAT_EQ(rig.amountOf(1, 1), 0.0f);
 }
 
@@ -190,12 +191,12 @@ TEST(ModSliderMouse, DoubleClickReturnsToItsValueOnlyWhenEnabled)
 {
     KnobRig rig;
     rig.knob.setDoubleClickReturnValue(false, 0.0); // the attachment turns it on
-    rig.set("VOLUME", 0.9f);
+    rig.set(tq::paramIds::volume, 0.9f);
     rig.knob.mouseDoubleClick(rig.event({ 30.0f, 30.0f }));
-    EXPECT_FLOAT_EQ(rig.value("VOLUME"), 0.9f);
+    EXPECT_FLOAT_EQ(rig.value(tq::paramIds::volume), 0.9f);
 
     rig.knob.setDoubleClickReturnValue(true, 0.5);
     rig.knob.mouseDoubleClick(rig.event({ 30.0f, 30.0f }));
-    EXPECT_FLOAT_EQ(rig.value("VOLUME"), 0.5f);
+    EXPECT_FLOAT_EQ(rig.value(tq::paramIds::volume), 0.5f);
 }
 } // namespace

@@ -146,7 +146,7 @@ TEST(ModSliderNeedle, NeverLeavesTheSpanOfTheArcs)
 
     for (const auto& c : cases)
     {
-        KnobRig rig("VOLUME", tq::Volume, { 0, 0, 200, 200 });
+        KnobRig rig(tq::paramIds::volume, tq::Volume, { 0, 0, 200, 200 });
         for (const auto& r : c.routes)
             rig.route(r.lfo, r.slot, tq::Volume, r.amount);
         rig.processor.engineParams.lfoPeak[0].store(c.lfo1Peak);
@@ -179,7 +179,7 @@ TEST(ModSliderTinySizes, EveryMousePositionLeavesParametersAndDrawingsFinite)
 
     for (const auto& bounds : sizes)
     {
-        KnobRig rig("DRIVE", tq::Drive, bounds);
+        KnobRig rig(tq::paramIds::drive, tq::Drive, bounds);
         rig.route(1, 1, tq::Drive, 0.5f);
         rig.route(2, 4, tq::Drive, -0.3f);
         rig.setLiveModulation(0.7f);

@@ -111,18 +111,19 @@ TEST(ModSliderMenu, RemovalSparesASlotReroutedWhileTheMenuWasOpen)
 TEST(ModSliderMenu, ResetReturnsTheParameterOrTheKnobToItsDefault)
 {
     KnobRig named;
-    named.knob.setComponentID("VOLUME");
-    named.set("VOLUME", 0.9f);
+    named.knob.setComponentID(tq::paramIds::volume);
+    named.set(tq::paramIds::volume, 0.9f);
     named.knob.modulationMenuItemChosen(ModSlider::resetItemId);
-    EXPECT_FLOAT_EQ(named.value("VOLUME"), 0.5f);
+    EXPECT_FLOAT_EQ(named.value(tq::paramIds::volume), 0.5f);
 
     KnobRig unnamed;
     unnamed.knob.setComponentID("volumeKnob");
     unnamed.knob.setDoubleClickReturnValue(true, 0.25);
-    unnamed.set("VOLUME", 0.9f);
+    unnamed.set(tq::paramIds::volume, 0.9f);
     unnamed.knob.modulationMenuItemChosen(ModSlider::resetItemId);
     EXPECT_DOUBLE_EQ(unnamed.knob.getValue(), 0.25);
-    EXPECT_FLOAT_EQ(unnamed.value("VOLUME"), 0.25f) << "the attachment carries it to the parameter";
+    EXPECT_FLOAT_EQ(unnamed.value(tq::paramIds::volume), 0.25f)
+        << "the attachment carries it to the parameter";
 }
 
 TEST(ModSliderMenu, ResultArrivingAfterTheKnobIsGoneDoesNothing)
