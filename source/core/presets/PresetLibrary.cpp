@@ -170,6 +170,7 @@ void TarquellProcessor::loadPreset(int index)
     const std::lock_guard lock(stateLock);
     if (!juce::isPositiveAndBelow(index, getNumPresetEntries()))
         return;
+    freshInstance.store(false);
 
     const auto entry = presets[(size_t)index];
     if (entry.isFactory)
@@ -205,6 +206,7 @@ juce::String TarquellProcessor::makeLegalPresetFileName(const juce::String& name
 void TarquellProcessor::loadPresetFromXml(const juce::String& xmlText)
 {
     const std::lock_guard lock(stateLock);
+    freshInstance.store(false);
     if (xmlText.isEmpty())
     {
         logLine(tq::PluginLog::Warn, utf8("loadPresetFromXml: empty XML string \xe2\x80\x94 ignoring."));
@@ -241,6 +243,7 @@ void TarquellProcessor::loadPresetFromXml(const juce::String& xmlText)
 void TarquellProcessor::loadUserPreset(const juce::String& name)
 {
     const std::lock_guard lock(stateLock);
+    freshInstance.store(false);
     const auto file = tq::presetFileInFolder(getUserPresetFolder(), name);
     if (file == juce::File())
     {

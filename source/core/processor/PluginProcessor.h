@@ -95,6 +95,12 @@ public:
     // curves from parameters wait for it to end. Any thread.
     bool isDirtySuppressed() const noexcept { return suppressDirty.load(); }
 
+    // True until a sound has been given to this instance from outside: a host
+    // state, a program, a factory or user preset, or preset XML. The editor
+    // starts a fresh instance on the first preset; any other instance keeps
+    // the sound it has. Any thread.
+    bool isFreshInstance() const noexcept { return freshInstance.load(); }
+
 private:
     friend struct TarquellProcessorTestAccess;
 
@@ -216,6 +222,13 @@ public:
     int newerSchemaVersion = 0;
 
 private:
+    // Cleared on entry to every apply, even one that then fails and keeps the
+    // current state: the host or the user chose a sound for this instance,
+    // and replacing whatever it now has with the first preset when the editor
+    // opens would lose that choice. A program index outside the list is no
+    // choice (it is ignored entirely), and saving or reading the state is none.
+    std::atomic<bool> freshInstance{ true };
+
     JUCE_DECLARE_WEAK_REFERENCEABLE(TarquellProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TarquellProcessor)
 };

@@ -72,6 +72,7 @@ void TarquellProcessor::getStateInformation(juce::MemoryBlock& destData)
 void TarquellProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     const std::lock_guard lock(stateLock);
+    freshInstance.store(false);
     auto& log = tq::PluginLog::instance();
 
     if (data == nullptr || sizeInBytes <= 0)
