@@ -1,4 +1,4 @@
-#include "core/EmbeddedResources.h"
+#include "core/presets/EmbeddedResources.h"
 
 #include "BinaryData.h"
 

@@ -1,5 +1,5 @@
-#include "core/DataFolders.h"
-#include "core/PluginProcessor.h"
+#include "core/base/DataFolders.h"
+#include "core/processor/PluginProcessor.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "core/CrashHandler.h"
+#include "core/base/CrashHandler.h"
 
 #include <atomic>
 #include <cerrno>

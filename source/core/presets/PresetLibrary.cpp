@@ -1,12 +1,12 @@
-#include "core/DataFolders.h"
-#include "core/EmbeddedResources.h"
-#include "core/PluginLog.h"
-#include "core/PluginProcessor.h"
-#include "core/PresetFiles.h"
-#include "core/StateIdentifiers.h"
-#include "core/StateMigration.h"
-#include "core/StateNumbers.h"
-#include "core/StoredXml.h"
+#include "core/base/DataFolders.h"
+#include "core/base/PluginLog.h"
+#include "core/base/StateIdentifiers.h"
+#include "core/base/StateMigration.h"
+#include "core/base/StoredXml.h"
+#include "core/presets/EmbeddedResources.h"
+#include "core/presets/PresetFiles.h"
+#include "core/processor/PluginProcessor.h"
+#include "core/processor/StateNumbers.h"
 
 #include <algorithm>
 #include <climits>
@@ -170,6 +170,7 @@ void TarquellProcessor::loadPreset(int index)
     const std::lock_guard lock(stateLock);
     if (!juce::isPositiveAndBelow(index, getNumPresetEntries()))
         return;
+    freshInstance.store(false);
 
     const auto entry = presets[(size_t)index];
     if (entry.isFactory)
@@ -205,6 +206,7 @@ juce::String TarquellProcessor::makeLegalPresetFileName(const juce::String& name
 void TarquellProcessor::loadPresetFromXml(const juce::String& xmlText)
 {
     const std::lock_guard lock(stateLock);
+    freshInstance.store(false);
     if (xmlText.isEmpty())
     {
         logLine(tq::PluginLog::Warn, utf8("loadPresetFromXml: empty XML string \xe2\x80\x94 ignoring."));
@@ -241,6 +243,7 @@ void TarquellProcessor::loadPresetFromXml(const juce::String& xmlText)
 void TarquellProcessor::loadUserPreset(const juce::String& name)
 {
     const std::lock_guard lock(stateLock);
+    freshInstance.store(false);
     const auto file = tq::presetFileInFolder(getUserPresetFolder(), name);
     if (file == juce::File())
     {

@@ -1,9 +1,10 @@
-#include "core/PluginLog.h"
-#include "core/PluginProcessor.h"
-#include "core/StateIdentifiers.h"
-#include "core/StateMigration.h"
-#include "core/StateNumbers.h"
-#include "core/StoredXml.h"
+#include "core/base/PluginLog.h"
+#include "core/base/StateIdentifiers.h"
+#include "core/base/StateMigration.h"
+#include "core/base/StoredXml.h"
+#include "core/processor/ParameterIds.h"
+#include "core/processor/PluginProcessor.h"
+#include "core/processor/StateNumbers.h"
 
 namespace
 {
@@ -71,6 +72,7 @@ void TarquellProcessor::getStateInformation(juce::MemoryBlock& destData)
 void TarquellProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     const std::lock_guard lock(stateLock);
+    freshInstance.store(false);
     auto& log = tq::PluginLog::instance();
 
     if (data == nullptr || sizeInBytes <= 0)
@@ -219,7 +221,7 @@ void TarquellProcessor::readTableAttributes(const juce::ValueTree& state)
         }
         else
         {
-            const auto waveID = "LFO" + juce::String(n) + "_WAVE";
+            const auto waveID = tq::paramIds::lfoWave(n);
             int wave = 0;
             for (const auto& child : state)
             {

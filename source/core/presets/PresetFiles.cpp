@@ -1,6 +1,6 @@
-#include "core/PresetFiles.h"
+#include "core/presets/PresetFiles.h"
 
-#include "core/StoredXml.h"
+#include "core/base/StoredXml.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 
-#include "core/ParameterListeners.h"
+#include "core/processor/ParameterListeners.h"
 
-#include "core/PluginLog.h"
+#include "core/base/PluginLog.h"
 #include "engine/FMSound.h"
 #include "engine/FMVoice.h"
 

@@ -1,4 +1,4 @@
-#include "core/StoredXml.h"
+#include "core/base/StoredXml.h"
 
 #include <cstring>
 

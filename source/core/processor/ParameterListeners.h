@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 
 // Both listeners run on whichever thread changed the parameter, possibly the
 // audio thread, so they only write flags and single table entries.

@@ -1,7 +1,7 @@
-#include "core/StateMigration.h"
+#include "core/base/StateMigration.h"
 
-#include "core/PluginLog.h"
-#include "core/StateIdentifiers.h"
+#include "core/base/PluginLog.h"
+#include "core/base/StateIdentifiers.h"
 #include "engine/LFO.h"
 
 #include <cfloat>
@@ -13,6 +13,11 @@ namespace tq
 {
 namespace
 {
+
+// The steps spell parameter identifiers as the schemas they convert wrote
+// them, not through the layout's identifier constants: a step must keep
+// reading and writing what its schema held even if a parameter is renamed
+// later (which would need a step of its own).
 
 // Old operator pitches were semitones relative to middle C.
 constexpr double middleCHz = 261.6255653;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PresetEntry.h"
+#include "core/presets/PresetEntry.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "core/StateNumbers.h"
+#include "core/processor/StateNumbers.h"
 
 #include <cerrno>
 #include <cmath>
@@ -27,7 +27,8 @@ std::optional<double> parseFiniteNumber(const juce::String& text)
     // strtod also reads hexadecimal floats and the words nan/inf; only plain
     // decimal numbers are ever written.
     for (const char* c = begin; c != end; ++c)
-        if (!(std::isdigit((unsigned char)*c) || *c == '-' || *c == '+' || *c == '.' || *c == 'e' || *c == 'E'))
+        if (!(std::isdigit((unsigned char)*c) || *c == '-' || *c == '+' || *c == '.' || *c == 'e' ||
+              *c == 'E'))
             return std::nullopt;
 
     return value;

@@ -1,5 +1,5 @@
-#include "core/PluginLog.h"
-#include "core/DataFolders.h"
+#include "core/base/PluginLog.h"
+#include "core/base/DataFolders.h"
 
 #include <atomic>
 #include <climits>
