@@ -83,7 +83,7 @@ public:
     void positionComboBoxText(juce::ComboBox& box, juce::Label& label) override;
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu(juce::ComboBox& box, juce::Label& label) override;
 
-    // Label
+    // Label: monospaced 11, unless the label was given a font of its own.
     juce::Font getLabelFont(juce::Label& label) override;
 
     // Slider
