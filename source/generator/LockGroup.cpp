@@ -1,7 +1,11 @@
 #include "generator/PatchGenerator.h"
 
+#include "core/processor/ParameterIds.h"
+
 namespace
 {
+namespace ids = tq::paramIds;
+
 bool startsWithAny(const juce::String& id, std::initializer_list<const char*> prefixes)
 {
     for (const char* prefix : prefixes)
@@ -35,7 +39,7 @@ int PatchGenerator::lockGroupOf(const juce::String& parameterID)
     if (startsWithAny(parameterID, { "CAR_", "ENV3_" }))
         return groupNumber(LockGroup::carrier);
     if (startsWithAny(parameterID, { "LFO1_", "LFO2_", "LFO3_" }) ||
-        isAnyOf(parameterID, { "TREMOR", "VEIN", "FLUX" }))
+        isAnyOf(parameterID, { ids::tremor, ids::vein, ids::flux }))
         return groupNumber(LockGroup::lfo);
     if (parameterID.startsWith("FILT_"))
         return groupNumber(LockGroup::filter);
@@ -45,10 +49,10 @@ int PatchGenerator::lockGroupOf(const juce::String& parameterID)
         return groupNumber(LockGroup::effects);
     if (parameterID.startsWith("SHAPER_"))
         return groupNumber(LockGroup::volShaper);
-    if (isAnyOf(parameterID, { "VORTEX", "PLASMA", "HELIX", "MACRO_TIME" }))
+    if (isAnyOf(parameterID, { ids::vortex, ids::plasma, ids::helix, ids::macroTime }))
         return groupNumber(LockGroup::macros);
     // Sync and XOR change how the carrier sounds, so they travel with it.
-    if (isAnyOf(parameterID, { "XOR_ON", "SYNC" }))
+    if (isAnyOf(parameterID, { ids::xorOn, ids::sync }))
         return groupNumber(LockGroup::carrier);
     return groupNumber(LockGroup::global);
 }
@@ -60,7 +64,7 @@ bool PatchGenerator::isWritable(const juce::String& parameterID, int mask)
 
     // The algorithm decides how the operators combine, so locking any one of
     // them protects it; the global lock does not.
-    if (parameterID == "FM_ALGO")
+    if (parameterID == ids::fmAlgo)
         return !isLocked(mask, LockGroup::mod1) && !isLocked(mask, LockGroup::mod2) &&
                !isLocked(mask, LockGroup::carrier);
 

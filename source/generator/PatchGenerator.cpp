@@ -1,6 +1,7 @@
 #include "generator/PatchGenerator.h"
 
-#include "core/PluginProcessor.h"
+#include "core/processor/ParameterIds.h"
+#include "core/processor/PluginProcessor.h"
 #include "engine/LFODest.h"
 #include "engine/LFORouting.h"
 #include "generator/LFOCurveBatchEdit.h"
@@ -10,14 +11,10 @@
 
 namespace
 {
-// Harmonic and shaper parameters carry their table index in two digits.
-juce::String indexedID(const char* prefix, int index)
-{
-    return prefix + juce::String(index).paddedLeft('0', 2);
-}
+namespace ids = tq::paramIds;
 
-constexpr const char* harmonicPrefixes[] = { "MOD1_H", "MOD2_H", "CAR_H" };
-constexpr const char* shaperStepPrefix = "SHAPER_S";
+constexpr const char* harmonicPrefixes[] = { ids::mod1HarmonicPrefix, ids::mod2HarmonicPrefix,
+                                             ids::carHarmonicPrefix };
 
 // A slot counts as a cutoff sweep only when its amount is audible.
 constexpr float audibleSlotAmount = 0.05f;
@@ -127,7 +124,7 @@ void PatchGenerator::applyHarmonics(int operatorIndex, const Spectrum& amplitude
     {
         table->amplitudes[(size_t)i].store(amplitudes[(size_t)i]);
         table->markDirty();
-        setReal(indexedID(harmonicPrefixes[operatorIndex], i), amplitudes[(size_t)i]);
+        setReal(ids::tableEntry(harmonicPrefixes[operatorIndex], i), amplitudes[(size_t)i]);
     }
     // Rebuilt here rather than left to the editor's timer: the voices must
     // hear the new wave even while no editor is open.
@@ -146,7 +143,7 @@ void PatchGenerator::applyShaperSteps(const ShaperSteps& steps)
     for (int i = 0; i < tq::VolumeShaper::numSteps; ++i)
     {
         processor->shaperTable[(size_t)i].store(steps[(size_t)i]);
-        setReal(indexedID(shaperStepPrefix, i), steps[(size_t)i]);
+        setReal(ids::shaperStep(i), steps[(size_t)i]);
     }
 }
 
@@ -209,11 +206,10 @@ bool PatchGenerator::anyLfoTargetsCutoff() const
 {
     for (int n = 1; n <= numLFOs; ++n)
     {
-        const juce::String prefix = "LFO" + juce::String(n) + "_";
         for (int slot = 1; slot <= tq::LFORouting::numSlots; ++slot)
         {
-            const auto destination = (int)getReal(prefix + "DEST" + juce::String(slot));
-            const float amount = getReal(prefix + "AMT" + juce::String(slot));
+            const auto destination = (int)getReal(ids::lfoDest(n, slot));
+            const float amount = getReal(ids::lfoAmt(n, slot));
             if (destination == tq::LFODest::Cutoff && std::abs(amount) >= audibleSlotAmount)
                 return true;
         }
