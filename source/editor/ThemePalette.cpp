@@ -1,6 +1,6 @@
 #include "editor/ThemePalette.h"
 
-#include "core/DataFolders.h"
+#include "core/base/DataFolders.h"
 #include "editor/TarquellLookAndFeel.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "editor/ThemeFixture.h"
 
-#include "core/DataFolders.h"
+#include "core/base/DataFolders.h"
 
 #include <gtest/gtest.h>
 
