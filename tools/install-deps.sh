@@ -3,10 +3,12 @@
 # it only calls apt when something is missing.
 set -eu
 
-# clang-22 and its runtimes build the sanitizer checks (RealtimeSanitizer and
-# libFuzzer among them); llvm brings the symbolizer their reports use.
+# python3 runs the preset tool and its checks; clang-format (14) checks the
+# formatting. clang-22 and its runtimes build the sanitizer checks
+# (RealtimeSanitizer and libFuzzer among them); llvm brings the symbolizer
+# their reports use.
 PACKAGES="
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config python3 clang-format
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb x11-utils fonts-dejavu-core

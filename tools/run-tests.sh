@@ -1,6 +1,8 @@
 #!/bin/sh
-# Builds everything and runs the whole test suite through CTest, then the
-# sanitizer checks (tools/run-sanitizers.sh). Prints the time of each step.
+# Checks the formatting (tools/check-format.sh), builds everything and runs the
+# whole test suite through CTest, then the sanitizer checks
+# (tools/run-sanitizers.sh). Prints the time of each step. A formatting fault
+# does not stop the tests; it fails the run at the end.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,8 +10,14 @@ BUILD_DIR=${TARQUELL_BUILD_DIR:-"$ROOT/build"}
 export TARQUELL_BUILD_DIR="$BUILD_DIR"
 
 "$ROOT/tools/timed.sh" "install packages" "$ROOT/tools/install-deps.sh"
+
+format_status=0
+"$ROOT/tools/timed.sh" "format check" "$ROOT/tools/check-format.sh" || format_status=$?
+
 "$ROOT/tools/timed.sh" "build" "$ROOT/tools/build.sh"
 
 (cd "$BUILD_DIR" && "$ROOT/tools/timed.sh" "tests" ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
 
 "$ROOT/tools/run-sanitizers.sh"
+
+exit $format_status

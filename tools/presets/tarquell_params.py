@@ -2,9 +2,10 @@
 every schema the factory presets are stored at.
 
 Kept in step with source/core/processor/ParameterLayout.cpp and
-source/core/base/StateMigration.cpp by hand: the preset writer checks every
-written preset by migrating it here the way the plug-in does and comparing the
-result with the intended sound.
+source/core/base/StateMigration.cpp by hand: check_params.py compares LAYOUT
+with the built plug-in, and the preset writer checks every written preset by
+migrating it here the way the plug-in does and comparing the result with the
+intended sound.
 """
 
 import math
