@@ -180,14 +180,14 @@ void TarquellEditor::layoutHomePage()
 
     for (size_t i = 0; i < homeKnobs.size(); ++i)
     {
-        const auto c = onEllipse(centre, rx, ry, homeKnobSpecs[i].angleDegrees);
+        const auto c = onEllipse(centre, rx, ry, homeKnobTable[i].angleDegrees);
         homeKnobs[i].setBounds(c.x - 29, c.y - 29, 58, 58);
         homeKnobLabels[i].setBounds(c.x - 35, c.y + 29, 70, 14);
     }
 
     for (size_t i = 0; i < effectToggles.size(); ++i)
     {
-        const auto c = onEllipse(centre, rx + 28.0f, ry + 22.0f, effectSwitchSpecs[i].angleDegrees);
+        const auto c = onEllipse(centre, rx + 28.0f, ry + 22.0f, effectSwitchTable[i].angleDegrees);
         // The effect's name shows under its mix knob, not beside the switch.
         effectToggles[i].setButtonText({});
         effectToggles[i].setBounds(c.x - 8, c.y - 44, 16, 14);

@@ -6,7 +6,7 @@
 // The home page's controls: six knobs on an ellipse around the visualiser and
 // four effect switches with mix knobs on a wider one below it. Angles are in
 // degrees, counter-clockwise from the right.
-struct HomeKnobSpec
+struct HomeKnobEntry
 {
     const char* parameter;
     const char* label;
@@ -14,7 +14,7 @@ struct HomeKnobSpec
     float angleDegrees;
 };
 
-inline constexpr HomeKnobSpec homeKnobSpecs[] = {
+inline constexpr HomeKnobEntry homeKnobTable[] = {
     { tq::paramIds::volume, "Volume", tq::Volume, 330.0f },
     { tq::paramIds::drive, "Drive", tq::Drive, 30.0f },
     { tq::paramIds::vortex, "Vortex", tq::Vortex, 150.0f },
@@ -23,7 +23,7 @@ inline constexpr HomeKnobSpec homeKnobSpecs[] = {
     { tq::paramIds::helix, "Helix", tq::Helix, 180.0f },
 };
 
-struct EffectSwitchSpec
+struct EffectSwitchEntry
 {
     const char* onParameter;
     const char* mixParameter;
@@ -32,7 +32,7 @@ struct EffectSwitchSpec
     float angleDegrees;
 };
 
-inline constexpr EffectSwitchSpec effectSwitchSpecs[] = {
+inline constexpr EffectSwitchEntry effectSwitchTable[] = {
     { tq::paramIds::dlyOn, tq::paramIds::dlyMix, "Delay", tq::DlyMix, 252.0f },
     { tq::paramIds::revOn, tq::paramIds::revMix, "Reverb", tq::RevMix, 264.0f },
     { tq::paramIds::liqOn, tq::paramIds::liqMix, "Liquid", tq::LiqMix, 276.0f },

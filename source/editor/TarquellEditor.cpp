@@ -170,29 +170,29 @@ void TarquellEditor::buildHomeControls()
 
     for (size_t i = 0; i < homeKnobs.size(); ++i)
     {
-        const auto& spec = homeKnobSpecs[i];
+        const auto& entry = homeKnobTable[i];
         auto& knob = homeKnobs[i];
-        setUpKnob(knob, spec.parameter, spec.destination);
-        homeKnobAttachments[i] = std::make_unique<SliderAttachment>(apvts, spec.parameter, knob);
-        if (auto* parameter = apvts.getParameter(spec.parameter))
+        setUpKnob(knob, entry.parameter, entry.destination);
+        homeKnobAttachments[i] = std::make_unique<SliderAttachment>(apvts, entry.parameter, knob);
+        if (auto* parameter = apvts.getParameter(entry.parameter))
             knob.setDoubleClickReturnValue(true, parameter->convertFrom0to1(parameter->getDefaultValue()),
                                            juce::ModifierKeys::altModifier);
-        setUpLabel(homeKnobLabels[i], spec.label);
+        setUpLabel(homeKnobLabels[i], entry.label);
         addAndMakeVisible(knob);
         addAndMakeVisible(homeKnobLabels[i]);
     }
 
     for (size_t i = 0; i < effectToggles.size(); ++i)
     {
-        const auto& spec = effectSwitchSpecs[i];
+        const auto& entry = effectSwitchTable[i];
         auto& toggle = effectToggles[i];
-        toggle.setButtonText(spec.name);
+        toggle.setButtonText(entry.name);
         toggle.setPaintingIsUnclipped(true);
-        effectToggleAttachments[i] = std::make_unique<ButtonAttachment>(apvts, spec.onParameter, toggle);
-        setUpKnob(effectMixKnobs[i], spec.mixParameter, spec.destination);
+        effectToggleAttachments[i] = std::make_unique<ButtonAttachment>(apvts, entry.onParameter, toggle);
+        setUpKnob(effectMixKnobs[i], entry.mixParameter, entry.destination);
         effectMixAttachments[i] =
-            std::make_unique<SliderAttachment>(apvts, spec.mixParameter, effectMixKnobs[i]);
-        setUpLabel(effectLabels[i], spec.name);
+            std::make_unique<SliderAttachment>(apvts, entry.mixParameter, effectMixKnobs[i]);
+        setUpLabel(effectLabels[i], entry.name);
         addAndMakeVisible(toggle);
         addAndMakeVisible(effectMixKnobs[i]);
         addAndMakeVisible(effectLabels[i]);
