@@ -3,6 +3,7 @@
 #include "core/processor/ParameterListeners.h"
 
 #include "core/base/PluginLog.h"
+#include "editor/TarquellEditor.h"
 #include "engine/FMSound.h"
 #include "engine/FMVoice.h"
 
@@ -110,6 +111,11 @@ void TarquellProcessor::setStatusMessage(const juce::String& message)
 {
     const juce::SpinLock::ScopedLockType guard(statusLock);
     statusMessage = message;
+}
+
+juce::AudioProcessorEditor* TarquellProcessor::createEditor()
+{
+    return new TarquellEditor(*this);
 }
 
 // The entry point JUCE's plug-in client calls for every new instance.
