@@ -9,7 +9,7 @@ juce::SynthesiserVoice* FMSynthesiser::findVoiceToSteal(juce::SynthesiserSound* 
                                                         int midiNoteNumber) const
 {
     // Candidates, oldest first (insertion sort: the list is tiny).
-    std::array<juce::SynthesiserVoice*, maxStealableVoices> candidates {};
+    std::array<juce::SynthesiserVoice*, maxStealableVoices> candidates{};
     int count = 0;
     juce::SynthesiserVoice* low = nullptr;
     juce::SynthesiserVoice* top = nullptr;
@@ -44,7 +44,8 @@ juce::SynthesiserVoice* FMSynthesiser::findVoiceToSteal(juce::SynthesiserSound* 
     if (top == low)
         top = nullptr;
 
-    auto firstWhere = [&](auto&& wanted) -> juce::SynthesiserVoice* {
+    auto firstWhere = [&](auto&& wanted) -> juce::SynthesiserVoice*
+    {
         for (int i = 0; i < count; ++i)
             if (wanted(candidates[(size_t)i]))
                 return candidates[(size_t)i];

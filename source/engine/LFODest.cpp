@@ -5,7 +5,7 @@ namespace tq
 
 const juce::StringArray& lfoDestinationNames()
 {
-    static const juce::StringArray names {
+    static const juce::StringArray names{
         "None",    "Pitch",   "Cutoff",  "Res",     "Mod1Lvl", "Mod2Lvl", "Volume",  "Drive",   "Noise",
         "Spread",  "Fold",    "M1Fine",  "M2Fine",  "Drift",   "CarFine", "DlyTime", "DlyFeed", "DlyMix",
         "RevSize", "RevMix",  "LiqDpth", "LiqMix",  "RubWarp", "RubMix",  "PEnvAmt", "RevDamp", "RevWdth",

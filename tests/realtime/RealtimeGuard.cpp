@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <semaphore.h>
@@ -11,11 +11,11 @@
 
 extern "C"
 {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
+    void* __libc_malloc(size_t);
+    void* __libc_calloc(size_t, size_t);
+    void* __libc_realloc(void*, size_t);
+    void* __libc_memalign(size_t, size_t);
+    void __libc_free(void*);
 }
 
 namespace rt
@@ -23,8 +23,8 @@ namespace rt
 namespace
 {
 thread_local bool realtime = false;
-std::atomic<int> count { 0 };
-std::atomic<const char*> first { nullptr };
+std::atomic<int> count{ 0 };
+std::atomic<const char*> first{ nullptr };
 
 // With TARQUELL_RT_BACKTRACE set, the first violation prints where it came from.
 void printBacktrace(const char* what)
@@ -67,11 +67,11 @@ using CondTimedWaitFn = int (*)(pthread_cond_t*, pthread_mutex_t*, const timespe
 using SemWaitFn = int (*)(sem_t*);
 using SleepFn = int (*)(const timespec*, timespec*);
 
-std::atomic<MutexFn> realMutexLock { nullptr };
-std::atomic<CondWaitFn> realCondWait { nullptr };
-std::atomic<CondTimedWaitFn> realCondTimedWait { nullptr };
-std::atomic<SemWaitFn> realSemWait { nullptr };
-std::atomic<SleepFn> realNanosleep { nullptr };
+std::atomic<MutexFn> realMutexLock{ nullptr };
+std::atomic<CondWaitFn> realCondWait{ nullptr };
+std::atomic<CondTimedWaitFn> realCondTimedWait{ nullptr };
+std::atomic<SemWaitFn> realSemWait{ nullptr };
+std::atomic<SleepFn> realNanosleep{ nullptr };
 } // namespace
 
 ScopedRealtime::ScopedRealtime()
@@ -111,72 +111,72 @@ void resetViolations()
 
 extern "C"
 {
-void* malloc(size_t size)
-{
-    rt::flag("malloc");
-    return __libc_malloc(size);
-}
+    void* malloc(size_t size)
+    {
+        rt::flag("malloc");
+        return __libc_malloc(size);
+    }
 
-void* calloc(size_t n, size_t size)
-{
-    rt::flag("calloc");
-    return __libc_calloc(n, size);
-}
+    void* calloc(size_t n, size_t size)
+    {
+        rt::flag("calloc");
+        return __libc_calloc(n, size);
+    }
 
-void* realloc(void* p, size_t size)
-{
-    rt::flag("realloc");
-    return __libc_realloc(p, size);
-}
+    void* realloc(void* p, size_t size)
+    {
+        rt::flag("realloc");
+        return __libc_realloc(p, size);
+    }
 
-void* aligned_alloc(size_t alignment, size_t size)
-{
-    rt::flag("aligned_alloc");
-    return __libc_memalign(alignment, size);
-}
+    void* aligned_alloc(size_t alignment, size_t size)
+    {
+        rt::flag("aligned_alloc");
+        return __libc_memalign(alignment, size);
+    }
 
-int posix_memalign(void** out, size_t alignment, size_t size)
-{
-    rt::flag("posix_memalign");
-    *out = __libc_memalign(alignment, size);
-    return *out != nullptr ? 0 : 12; // ENOMEM
-}
+    int posix_memalign(void** out, size_t alignment, size_t size)
+    {
+        rt::flag("posix_memalign");
+        *out = __libc_memalign(alignment, size);
+        return *out != nullptr ? 0 : 12; // ENOMEM
+    }
 
-void free(void* p)
-{
-    if (p != nullptr)
-        rt::flag("free");
-    __libc_free(p);
-}
+    void free(void* p)
+    {
+        if (p != nullptr)
+            rt::flag("free");
+        __libc_free(p);
+    }
 
-int pthread_mutex_lock(pthread_mutex_t* m)
-{
-    if (rt::realtime && !rt::isFreeRecursiveLock(m))
-        rt::flag("pthread_mutex_lock");
-    return rt::next(rt::realMutexLock, "pthread_mutex_lock")(m);
-}
+    int pthread_mutex_lock(pthread_mutex_t* m)
+    {
+        if (rt::realtime && !rt::isFreeRecursiveLock(m))
+            rt::flag("pthread_mutex_lock");
+        return rt::next(rt::realMutexLock, "pthread_mutex_lock")(m);
+    }
 
-int pthread_cond_wait(pthread_cond_t* c, pthread_mutex_t* m)
-{
-    rt::flag("pthread_cond_wait");
-    return rt::next(rt::realCondWait, "pthread_cond_wait")(c, m);
-}
+    int pthread_cond_wait(pthread_cond_t* c, pthread_mutex_t* m)
+    {
+        rt::flag("pthread_cond_wait");
+        return rt::next(rt::realCondWait, "pthread_cond_wait")(c, m);
+    }
 
-int pthread_cond_timedwait(pthread_cond_t* c, pthread_mutex_t* m, const timespec* t)
-{
-    rt::flag("pthread_cond_timedwait");
-    return rt::next(rt::realCondTimedWait, "pthread_cond_timedwait")(c, m, t);
-}
+    int pthread_cond_timedwait(pthread_cond_t* c, pthread_mutex_t* m, const timespec* t)
+    {
+        rt::flag("pthread_cond_timedwait");
+        return rt::next(rt::realCondTimedWait, "pthread_cond_timedwait")(c, m, t);
+    }
 
-int sem_wait(sem_t* s)
-{
-    rt::flag("sem_wait");
-    return rt::next(rt::realSemWait, "sem_wait")(s);
-}
+    int sem_wait(sem_t* s)
+    {
+        rt::flag("sem_wait");
+        return rt::next(rt::realSemWait, "sem_wait")(s);
+    }
 
-int nanosleep(const timespec* t, timespec* remaining)
-{
-    rt::flag("nanosleep");
-    return rt::next(rt::realNanosleep, "nanosleep")(t, remaining);
-}
+    int nanosleep(const timespec* t, timespec* remaining)
+    {
+        rt::flag("nanosleep");
+        return rt::next(rt::realNanosleep, "nanosleep")(t, remaining);
+    }
 }
