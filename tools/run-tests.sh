@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds everything and runs the whole test suite through CTest, then the
+# Builds everything and runs the whole test suite through CTest, on an X
+# display for the tests that open windows (tools/with-xvfb.sh), then the
 # sanitizer checks (tools/run-sanitizers.sh). Prints the time of each step.
 set -eu
 
@@ -10,6 +11,7 @@ export TARQUELL_BUILD_DIR="$BUILD_DIR"
 "$ROOT/tools/timed.sh" "install packages" "$ROOT/tools/install-deps.sh"
 "$ROOT/tools/timed.sh" "build" "$ROOT/tools/build.sh"
 
-(cd "$BUILD_DIR" && "$ROOT/tools/timed.sh" "tests" ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
+(cd "$BUILD_DIR" && "$ROOT/tools/timed.sh" "tests" "$ROOT/tools/with-xvfb.sh" \
+    ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
 
 "$ROOT/tools/run-sanitizers.sh"
