@@ -44,11 +44,10 @@ juce::Result EditorSession::open(juce::AudioPluginInstance& plugin, std::unique_
     // The plug-in creates its window once the host's view is on the screen.
     auto& self = *opened;
     const bool found = pumpUntil(
-        [&self, size]
+        [&self]
         {
             if (const auto topLevel = self.window->nativeWindow())
-                self.pluginWindow =
-                    self.connection->findDeepestWindowOfSize(topLevel, size.getWidth(), size.getHeight());
+                self.pluginWindow = self.connection->findEmbeddedWindow(topLevel);
             return self.pluginWindow != 0;
         },
         windowTimeoutMs);
@@ -57,8 +56,8 @@ juce::Result EditorSession::open(juce::AudioPluginInstance& plugin, std::unique_
 
     // It may have painted before the watch began: have it paint everything
     // again, as when a window is uncovered, so the watch sees a whole picture.
-    if (auto result = self.watchFullPaint([](PaintWatcher& watcher) { watcher.requestFullRepaint(); },
-                                          "the editor");
+    if (auto result =
+            self.watchFullPaint([](PaintWatcher& watcher) { watcher.requestFullRepaint(); }, "the editor");
         result.failed())
         return result;
 
@@ -85,8 +84,8 @@ juce::Result EditorSession::watchFullPaint(const std::function<void(PaintWatcher
 
         cause(*watcher);
         if (!pumpUntil([&watcher] { return watcher->paintedAllOver(); }, paintTimeoutMs))
-            return juce::Result::fail(what + " was not painted within " + juce::String(paintTimeoutMs / 1000) +
-                                      " s");
+            return juce::Result::fail(what + " was not painted within " +
+                                      juce::String(paintTimeoutMs / 1000) + " s");
     }
 
     pumpFor(settleMs);

@@ -29,9 +29,13 @@ PaintWatcher::PaintWatcher(X11Connection& toUse, XWindowId windowToWatch, int da
     , eventBase(damageEventBase)
     , area(size)
 {
-    // Raw rectangles: one report per drawing request, never merged away.
+    // Raw rectangles: one report per drawing request, never merged away. The
+    // window's children draw into it too, so their drawing is reported here.
     damage = XDamageCreate(connection.display(), window, XDamageReportRawRectangles);
-    connection.sync();
+
+    // The server reports the whole window at once when a watch begins. That
+    // is no drawing, so the report is dropped.
+    XSync(connection.display(), True);
 }
 
 PaintWatcher::~PaintWatcher()

@@ -2,6 +2,9 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <deque>
+
 namespace tq::host
 {
 namespace
@@ -15,36 +18,48 @@ int ignoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
-struct Found
+bool isViewable(Display* display, XWindowId window)
 {
-    XWindowId window = 0;
-    int depth = -1;
-};
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
 
-void searchBelow(Display* display, XWindowId parent, int width, int height, int depth, Found& found)
+bool hasProperty(Display* display, XWindowId window, Atom property)
 {
-    Window root = 0, parentOfParent = 0;
-    Window* children = nullptr;
-    unsigned int numChildren = 0;
-    if (XQueryTree(display, parent, &root, &parentOfParent, &children, &numChildren) == 0)
-        return;
+    int numProperties = 0;
+    auto* properties = XListProperties(display, window, &numProperties);
+    const bool found = properties != nullptr && std::find(properties, properties + numProperties, property) !=
+                                                    properties + numProperties;
+    if (properties != nullptr)
+        XFree(properties);
+    return found;
+}
 
-    for (unsigned int i = 0; i < numChildren; ++i)
+// Breadth first, so the outermost embedded window wins.
+XWindowId searchBelow(Display* display, XWindowId ancestor, Atom marker)
+{
+    std::deque<XWindowId> toVisit{ ancestor };
+    while (!toVisit.empty())
     {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
-            attributes.map_state != IsViewable)
+        const auto parent = toVisit.front();
+        toVisit.pop_front();
+
+        Window root = 0, parentOfParent = 0;
+        Window* children = nullptr;
+        unsigned int numChildren = 0;
+        if (XQueryTree(display, parent, &root, &parentOfParent, &children, &numChildren) == 0)
             continue;
 
-        if (attributes.c_class == InputOutput && attributes.width == width && attributes.height == height &&
-            depth > found.depth)
-            found = { children[i], depth };
+        for (unsigned int i = 0; i < numChildren; ++i)
+            if (isViewable(display, children[i]))
+                toVisit.push_back(children[i]);
+        if (children != nullptr)
+            XFree(children);
 
-        searchBelow(display, children[i], width, height, depth + 1, found);
+        if (parent != ancestor && hasProperty(display, parent, marker))
+            return parent;
     }
-
-    if (children != nullptr)
-        XFree(children);
+    return 0;
 }
 } // namespace
 
@@ -73,11 +88,10 @@ X11Connection::~X11Connection()
     XCloseDisplay(xDisplay);
 }
 
-XWindowId X11Connection::findDeepestWindowOfSize(XWindowId ancestor, int width, int height) const
+XWindowId X11Connection::findEmbeddedWindow(XWindowId ancestor) const
 {
-    Found found;
-    searchBelow(xDisplay, ancestor, width, height, 0, found);
-    return found.window;
+    const auto marker = XInternAtom(xDisplay, "_XEMBED_INFO", True);
+    return marker == None ? 0 : searchBelow(xDisplay, ancestor, marker);
 }
 
 juce::Rectangle<int> X11Connection::screenBounds(XWindowId window) const

@@ -22,10 +22,10 @@ public:
 
     _XDisplay* display() const { return xDisplay; }
 
-    // The deepest mapped window below `ancestor` that has exactly this size,
-    // or 0. Below a host window that embeds a plug-in's editor this is the
-    // plug-in's own window, which holds its pixels.
-    XWindowId findDeepestWindowOfSize(XWindowId ancestor, int width, int height) const;
+    // The first window on the screen below `ancestor` that marks itself as
+    // embedded (XEmbed's _XEMBED_INFO property), or 0. Below a host window
+    // showing a plug-in's editor, this is the plug-in's own window.
+    XWindowId findEmbeddedWindow(XWindowId ancestor) const;
 
     // The window's bounds on the root window (the screen).
     juce::Rectangle<int> screenBounds(XWindowId window) const;
