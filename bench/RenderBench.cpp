@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/CrashHandler.h"
-#include "core/DataFolders.h"
-#include "core/PluginLog.h"
+#include "core/base/CrashHandler.h"
+#include "core/base/DataFolders.h"
+#include "core/base/PluginLog.h"
 #include "support/TempDataRoot.h"
 
 #include <climits>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
+#include "support/ProcessorTestAccess.h"
 
 namespace
 {
@@ -13,7 +14,7 @@ struct CurveMirror : ::testing::Test
 
 TEST_F(CurveMirror, InternalParametersWriteTheirTableEntry)
 {
-    processor.curveParameterChanged("SHAPER_S05", 0.25f);
+    TarquellProcessorTestAccess::curveParameterChanged(processor, "SHAPER_S05", 0.25f);
     EXPECT_FLOAT_EQ(processor.shaperTable[5].load(), 0.25f);
 
     processor.apvts.getParameter("MOD2_H07")->setValueNotifyingHost(0.6f);
@@ -26,7 +27,7 @@ TEST_F(CurveMirror, IdentifiersOutsideTheTablesChangeNothing)
 {
     const char* ignored[] = { "SHAPER_S32", "CAR_H40", "MOD1_H-1", "VOLUME", "SHAPER" };
     for (auto* id : ignored)
-        processor.curveParameterChanged(id, 0.0f);
+        TarquellProcessorTestAccess::curveParameterChanged(processor, id, 0.0f);
 
     for (auto& step : processor.shaperTable)
         EXPECT_FLOAT_EQ(step.load(), 1.0f);
@@ -39,7 +40,7 @@ TEST_F(CurveMirror, PushingTablesUpdatesParametersWithoutFeedingBackOrMarking)
     processor.shaperTable[3].store(0.5f);
     processor.carHarmonics.amplitudes[2].store(3.0f); // a stored spectrum may exceed 1
 
-    processor.pushTablesToParameters();
+    TarquellProcessorTestAccess::pushTablesToParameters(processor);
 
     EXPECT_FLOAT_EQ(parameterValue("SHAPER_S03"), 0.5f);
     EXPECT_FLOAT_EQ(parameterValue("CAR_H02"), 1.0f);
@@ -55,10 +56,14 @@ TEST_F(CurveMirror, EveryEngineReadIsCachedAndOldPitchParametersAreNot)
     EXPECT_EQ(e.env2R, processor.apvts.getRawParameterValue("ENV2_R"));
     EXPECT_EQ(e.octave, processor.apvts.getRawParameterValue("OCTAVE"));
     EXPECT_EQ(e.carWavetable, &processor.carHarmonics);
-    EXPECT_EQ(processor.delayParams.spread, processor.apvts.getRawParameterValue("DLY_SPREAD"));
-    EXPECT_EQ(processor.shaperParams.retrig, processor.apvts.getRawParameterValue("SHAPER_RETRIG"));
-    EXPECT_EQ(processor.lfoRouting[2].amt[7], processor.apvts.getRawParameterValue("LFO3_AMT8"));
-    EXPECT_EQ(processor.lfoRouting[0].dest[0], processor.apvts.getRawParameterValue("LFO1_DEST1"));
+    EXPECT_EQ(TarquellProcessorTestAccess::delayParams(processor).spread,
+              processor.apvts.getRawParameterValue("DLY_SPREAD"));
+    EXPECT_EQ(TarquellProcessorTestAccess::shaperParams(processor).retrig,
+              processor.apvts.getRawParameterValue("SHAPER_RETRIG"));
+    EXPECT_EQ(TarquellProcessorTestAccess::lfoRouting(processor)[2].amt[7],
+              processor.apvts.getRawParameterValue("LFO3_AMT8"));
+    EXPECT_EQ(TarquellProcessorTestAccess::lfoRouting(processor)[0].dest[0],
+              processor.apvts.getRawParameterValue("LFO1_DEST1"));
 
     // Every pointer of the engine record is filled (the wavetables are not parameters).
     auto* first = reinterpret_cast<std::atomic<float>* const*>(&e.mod1On);

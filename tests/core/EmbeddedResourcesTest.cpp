@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/EmbeddedResources.h"
+#include "core/presets/EmbeddedResources.h"
 
 #include <juce_core/juce_core.h>
 

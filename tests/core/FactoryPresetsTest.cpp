@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/EmbeddedResources.h"
-#include "core/PluginProcessor.h"
+#include "core/presets/EmbeddedResources.h"
+#include "core/processor/PluginProcessor.h"
 #include "support/LogTail.h"
 
 #include <cctype>

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/DataFolders.h"
-#include "core/PluginLog.h"
-#include "core/PluginProcessor.h"
+#include "core/base/DataFolders.h"
+#include "core/base/PluginLog.h"
+#include "core/processor/PluginProcessor.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TempDataRoot.h"
 
 #include <memory>
@@ -66,7 +67,7 @@ TEST_F(Favourites, ANewInstanceReadsTheMarksWithoutEmptyLines)
 TEST_F(Favourites, AMissingFileKeepsTheMarksInMemory)
 {
     processor->favorites.add("Kept");
-    processor->loadFavorites();
+    TarquellProcessorTestAccess::loadFavorites(*processor);
     EXPECT_EQ(processor->favorites, juce::StringArray({ "Kept" }));
     EXPECT_FALSE(tq::DataFolders::userDataFolder().getChildFile("favorites.txt").exists());
 }

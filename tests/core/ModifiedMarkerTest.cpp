@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/ProcessorTestAccess.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ TEST_F(ModifiedMarker, AChangeMarksTheSoundModified)
 
 TEST_F(ModifiedMarker, ChangesDuringTheQuietPeriodAfterALoadDoNotMark)
 {
-    processor.markCleanAfterLoad();
+    TarquellProcessorTestAccess::markCleanAfterLoad(processor);
     const Stopwatch sinceLoad;
     pumpMessages(100);
     moveKnob();
@@ -49,31 +50,31 @@ TEST_F(ModifiedMarker, ChangesDuringTheQuietPeriodAfterALoadDoNotMark)
     EXPECT_FALSE(processor.isDirty.load());
 
     pumpMessages(300);
-    EXPECT_FALSE(processor.suppressDirty.load());
+    EXPECT_FALSE(processor.isDirtySuppressed());
     moveKnob();
     EXPECT_TRUE(processor.isDirty.load());
 }
 
 TEST_F(ModifiedMarker, ASecondLoadRestartsTheQuietPeriod)
 {
-    processor.markCleanAfterLoad();
+    TarquellProcessorTestAccess::markCleanAfterLoad(processor);
     pumpMessages(200);
-    processor.markCleanAfterLoad();
+    TarquellProcessorTestAccess::markCleanAfterLoad(processor);
     const Stopwatch sinceSecondLoad;
     pumpMessages(170); // past the first load's 300 ms, inside the second's
-    const bool suppressed = processor.suppressDirty.load();
+    const bool suppressed = processor.isDirtySuppressed();
     SKIP_IF_PAST_QUIET_PERIOD(sinceSecondLoad);
     EXPECT_TRUE(suppressed);
     pumpMessages(250);
-    EXPECT_FALSE(processor.suppressDirty.load());
+    EXPECT_FALSE(processor.isDirtySuppressed());
 }
 
 TEST_F(ModifiedMarker, MarkModifiedEndsTheQuietPeriodForGood)
 {
-    processor.markCleanAfterLoad();
+    TarquellProcessorTestAccess::markCleanAfterLoad(processor);
     processor.markModified();
     EXPECT_TRUE(processor.isDirty.load());
-    EXPECT_FALSE(processor.suppressDirty.load());
+    EXPECT_FALSE(processor.isDirtySuppressed());
     pumpMessages(400);
     EXPECT_TRUE(processor.isDirty.load()); // the pending callback left it alone
 }
@@ -90,7 +91,7 @@ TEST(ModifiedMarkerLifetime, AProcessorDeletedDuringItsQuietPeriodIsLeftAlone)
 {
     {
         TarquellProcessor processor;
-        processor.markCleanAfterLoad();
+        TarquellProcessorTestAccess::markCleanAfterLoad(processor);
     }
     pumpMessages(400); // the callback runs against a dead weak reference
     SUCCEED();

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 #include "engine/LFODest.h"
 #include "engine/VoiceRig.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <cmath>
 #include <functional>
@@ -235,7 +236,7 @@ TEST(ModulationCallback, SyncedLFOsAndTheShaperFollowTheHostTempo)
 
         EXPECT_NEAR(rig.processor.lfos[0].rate, c.lfoHz, 1e-5);
         EXPECT_NEAR(rig.processor.lfos[1].rate, c.lfoHz / 4.0, 1e-5);
-        EXPECT_NEAR(rig.processor.volumeShaper.getRate(), c.shaperHz, 1e-5);
+        EXPECT_NEAR(TarquellProcessorTestAccess::volumeShaper(rig.processor).getRate(), c.shaperHz, 1e-5);
         // One query per block, shared by every synced stage.
         EXPECT_EQ(playHead.queries, c.withPlayHead ? 3 : 0);
         rig.processor.setPlayHead(nullptr);
@@ -258,7 +259,7 @@ TEST(ModulationCallback, NothingSyncedMeansNoPlayHeadQuery)
 
     EXPECT_EQ(playHead.queries, 0);
     EXPECT_NEAR(rig.processor.lfos[2].rate, 5.0, 1e-5);
-    EXPECT_NEAR(rig.processor.volumeShaper.getRate(), 3.0f, 1e-5f);
+    EXPECT_NEAR(TarquellProcessorTestAccess::volumeShaper(rig.processor).getRate(), 3.0f, 1e-5f);
     rig.processor.setPlayHead(nullptr);
 }
 
@@ -298,13 +299,13 @@ TEST(ModulationCallback, TheShaperRestartsAtTheSampleOfTheFirstNote)
         rig.set("SHAPER_RATE", 1.0f);
         rig.set("SHAPER_RETRIG", retrigger ? 1.0f : 0.0f);
         rig.render(3);
-        const double before = rig.processor.volumeShaper.getPhase();
+        const double before = TarquellProcessorTestAccess::volumeShaper(rig.processor).getPhase();
 
         rig.render(1, CallbackRig::noteOnAt(37));
 
         const double expected = retrigger ? (CallbackRig::blockSize - 37) / CallbackRig::sampleRate
                                           : before + CallbackRig::blockSize / CallbackRig::sampleRate;
-        EXPECT_NEAR(rig.processor.volumeShaper.getPhase(), expected, 1e-9);
+        EXPECT_NEAR(TarquellProcessorTestAccess::volumeShaper(rig.processor).getPhase(), expected, 1e-9);
     }
 }
 
@@ -313,16 +314,16 @@ TEST(ModulationCallback, AResetRestartsTheShaperAndASwitchedOffShaperHolds)
     CallbackRig rig;
     rig.set("SHAPER_ON", 1.0f);
     rig.render(2);
-    ASSERT_GT(rig.processor.volumeShaper.getPhase(), 0.0);
+    ASSERT_GT(TarquellProcessorTestAccess::volumeShaper(rig.processor).getPhase(), 0.0);
 
     rig.set("SHAPER_ON", 0.0f);
-    const double held = rig.processor.volumeShaper.getPhase();
+    const double held = TarquellProcessorTestAccess::volumeShaper(rig.processor).getPhase();
     rig.render(2);
-    EXPECT_DOUBLE_EQ(rig.processor.volumeShaper.getPhase(), held);
+    EXPECT_DOUBLE_EQ(TarquellProcessorTestAccess::volumeShaper(rig.processor).getPhase(), held);
 
     rig.processor.resetRequested = true;
     rig.render(1);
-    EXPECT_DOUBLE_EQ(rig.processor.volumeShaper.getPhase(), 0.0);
+    EXPECT_DOUBLE_EQ(TarquellProcessorTestAccess::volumeShaper(rig.processor).getPhase(), 0.0);
 }
 
 TEST(ModulationCallback, TheShaperAlsoRunsOnAMonoOutput)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginProcessor.h"
-#include "core/SnappedParameterBool.h"
+#include "core/processor/PluginProcessor.h"
+#include "core/processor/SnappedParameterBool.h"
 #include "engine/LFODest.h"
 
 #include <cmath>

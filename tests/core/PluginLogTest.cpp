@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginLog.h"
+#include "core/base/PluginLog.h"
 #include "support/TempDataRoot.h"
 
 #include <regex>

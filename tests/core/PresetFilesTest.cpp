@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/PresetFiles.h"
+#include "core/presets/PresetFiles.h"
 
 namespace
 {

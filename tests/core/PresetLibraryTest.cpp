@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginLog.h"
-#include "core/PluginProcessor.h"
-#include "core/PresetFiles.h"
+#include "core/base/PluginLog.h"
+#include "core/presets/PresetFiles.h"
+#include "core/processor/PluginProcessor.h"
 #include "support/LogTail.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TempDataRoot.h"
 
 #include <functional>
@@ -45,7 +46,7 @@ struct Untouched
     static juce::String soundOf(TarquellProcessor& p)
     {
         auto state = p.apvts.copyState();
-        p.writeTableAttributes(state);
+        TarquellProcessorTestAccess::writeTableAttributes(p, state);
         return state.toXmlString();
     }
 
@@ -284,7 +285,7 @@ TEST_F(PresetLibrary, SaveWritesTheCurrentSoundAsAUserPresetFile)
     const auto file = presetFolder().getChildFile("My Lead.prst");
     ASSERT_TRUE(file.existsAsFile());
     EXPECT_FALSE(processor.isDirty.load());
-    EXPECT_TRUE(processor.suppressDirty.load());
+    EXPECT_TRUE(processor.isDirtySuppressed());
 
     const auto text = file.loadFileAsString();
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<TarquellState"))

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
+
+#include <functional>
 
 namespace
 {
@@ -55,5 +57,70 @@ TEST(ProcessorLifecycle, StatusAndDisplayStringsAreSetUnderTheirLocks)
     processor.setDisplayName("Random");
     EXPECT_EQ(processor.statusMessage, "Saved");
     EXPECT_EQ(processor.displayName, "Random");
+}
+
+struct FreshnessCase
+{
+    const char* what;
+    std::function<void(TarquellProcessor&)> act;
+    bool staysFresh;
+};
+
+juce::MemoryBlock stateOfAFreshInstance()
+{
+    TarquellProcessor source;
+    juce::MemoryBlock state;
+    source.getStateInformation(state);
+    return state;
+}
+
+TEST(FreshInstance, EndsWithTheFirstSoundGivenFromOutsideEvenWhenItCannotBeApplied)
+{
+    const FreshnessCase cases[] = {
+        { "a host state saved before any preset was chosen",
+          [](TarquellProcessor& p)
+          {
+              const auto state = stateOfAFreshInstance();
+              p.setStateInformation(state.getData(), (int)state.getSize());
+          },
+          false },
+        { "a host state that does not parse",
+          [](TarquellProcessor& p) { p.setStateInformation("not a state", 11); }, false },
+        { "a program", [](TarquellProcessor& p) { p.setCurrentProgram(1); }, false },
+        { "a factory preset", [](TarquellProcessor& p) { p.loadPreset(0); }, false },
+        { "a user preset that is missing", [](TarquellProcessor& p) { p.loadUserPreset("Nowhere"); }, false },
+        { "preset XML that does not parse", [](TarquellProcessor& p) { p.loadPresetFromXml("<Tarq"); },
+          false },
+        { "a program outside the list", [](TarquellProcessor& p) { p.setCurrentProgram(-1); }, true },
+        { "a preset index past the end", [](TarquellProcessor& p) { p.loadPreset((int)p.presets.size()); },
+          true },
+        { "saving the host state",
+          [](TarquellProcessor& p)
+          {
+              juce::MemoryBlock state;
+              p.getStateInformation(state);
+          },
+          true },
+        { "moving a knob",
+          [](TarquellProcessor& p) { p.apvts.getParameter("VOLUME")->setValueNotifyingHost(0.9f); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        TarquellProcessor processor;
+        ASSERT_TRUE(processor.isFreshInstance()) << c.what;
+        c.act(processor);
+        EXPECT_EQ(processor.isFreshInstance(), c.staysFresh) << c.what;
+    }
+}
+
+TEST(FreshInstance, ARestoredSoundThatIsNoPresetIsNoLongerFresh)
+{
+    const auto state = stateOfAFreshInstance();
+    TarquellProcessor restored;
+    restored.setStateInformation(state.getData(), (int)state.getSize());
+
+    EXPECT_FALSE(restored.isFreshInstance());
+    EXPECT_EQ(restored.presetIndex, -1);
 }
 } // namespace

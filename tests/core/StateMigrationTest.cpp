@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginLog.h"
+#include "core/base/PluginLog.h"
+#include "core/base/StateMigration.h"
 #include "support/LogTail.h"
-#include "core/StateMigration.h"
 
 #include <algorithm>
 #include <cmath>

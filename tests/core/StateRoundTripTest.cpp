@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 #include "support/LogTail.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorSnapshot.h"
@@ -89,7 +89,7 @@ TEST(StateRoundTrip, ALoadLeavesNoUndoStepsAndStartsTheQuietPeriod)
     loadState(restored, blob);
     // The quiet period has begun; how long it lasts is the modified marker's
     // own test, so nothing here depends on how fast the machine runs.
-    EXPECT_TRUE(restored.suppressDirty.load());
+    EXPECT_TRUE(restored.isDirtySuppressed());
     tq::test::pumpMessages(200); // JUCE flushes parameter changes into the tree on a timer
 
     EXPECT_FALSE(restored.undoManager.canUndo());

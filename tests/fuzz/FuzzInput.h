@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 
 #include <cstddef>
 #include <cstdint>

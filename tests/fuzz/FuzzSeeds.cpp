@@ -1,6 +1,6 @@
 #include "FuzzInput.h"
 
-#include "core/EmbeddedResources.h"
+#include "core/presets/EmbeddedResources.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/DataFolders.h"
-#include "core/PluginProcessor.h"
+#include "core/base/DataFolders.h"
+#include "core/processor/PluginProcessor.h"
 #include "support/ProcessorSnapshot.h"
 #include "support/TempDataRoot.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 #include "hardening/MutationCorpus.h"
-#include "support/ProcessorSnapshot.h"
 #include "support/MessageLoop.h"
+#include "support/ProcessorSnapshot.h"
 #include "support/RandomState.h"
 #include "support/TempDataRoot.h"
 

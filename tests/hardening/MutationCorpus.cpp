@@ -1,6 +1,7 @@
 #include "hardening/MutationCorpus.h"
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <array>
 #include <string>
@@ -541,7 +542,7 @@ MutationCorpus makeCorpusFrom(TarquellProcessor& processor, juce::int64 corpusSe
     processor.getStateInformation(state);
 
     auto tree = processor.apvts.copyState();
-    processor.writeTableAttributes(tree);
+    TarquellProcessorTestAccess::writeTableAttributes(processor, tree);
     auto preset = tree.createXml();
     preset->setAttribute("schemaVersion", 7);
     preset->setAttribute("name", "Seed");

@@ -3,7 +3,7 @@
 // fuzzer can start from. Seeded from a randomised sound, so the same
 // arguments always write the same files.
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 #include "hardening/MutationCorpus.h"
 #include "support/RandomState.h"
 #include "support/TempDataRoot.h"

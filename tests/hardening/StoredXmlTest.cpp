@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginProcessor.h"
-#include "core/StoredXml.h"
+#include "core/base/StoredXml.h"
+#include "core/processor/PluginProcessor.h"
 #include "hardening/MutationCorpus.h"
 #include "support/ProcessorSnapshot.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginProcessor.h"
-#include "support/ProcessorSnapshot.h"
+#include "core/processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/ProcessorSnapshot.h"
 #include "support/RandomState.h"
 #include "support/TempDataRoot.h"
 

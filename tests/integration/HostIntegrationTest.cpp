@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/PluginProcessor.h"
-#include "core/PresetFiles.h"
+#include "core/presets/PresetFiles.h"
+#include "core/processor/PluginProcessor.h"
 #include "support/HostProcess.h"
 #include "support/RandomState.h"
 #include "support/TempDataRoot.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 
 // The workload of the real-time checks: a processor with everything switched
 // on, played with blocks of changing size, notes past eight voices,

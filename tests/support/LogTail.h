@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PluginLog.h"
+#include "core/base/PluginLog.h"
 
 #include <juce_core/juce_core.h>
 

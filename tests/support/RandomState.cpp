@@ -1,4 +1,5 @@
 #include "support/RandomState.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <cmath>
 
@@ -18,7 +19,8 @@ void randomiseState(TarquellProcessor& p, juce::Random& random)
     for (auto* table : { &p.mod1Harmonics, &p.mod2Harmonics, &p.carHarmonics })
         for (auto& amplitude : table->amplitudes)
             amplitude.store(onGrid(random.nextFloat() * 16.0f, 10000.0f));
-    p.pushTablesToParameters(); // the hidden parameters mirror the tables, as after any edit
+    // The hidden parameters mirror the tables, as after any edit.
+    TarquellProcessorTestAccess::pushTablesToParameters(p);
 
     // Curve texts carry tensions within +-0.99, as the editor draws them.
     for (auto& lfo : p.lfos)

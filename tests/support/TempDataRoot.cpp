@@ -1,6 +1,6 @@
 #include "support/TempDataRoot.h"
 
-#include "core/DataFolders.h"
+#include "core/base/DataFolders.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include "core/PluginLog.h"
+#include "core/base/PluginLog.h"
 #include "support/TempDataRoot.h"
 
 namespace

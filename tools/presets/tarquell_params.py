@@ -1,9 +1,10 @@
 """Tarquell's parameter layout, value vocabularies and the state-tree forms of
 every schema the factory presets are stored at.
 
-Kept in step with source/core/ParameterLayout.cpp and StateMigration.cpp by
-hand: the preset writer checks every written preset by migrating it here the
-way the plug-in does and comparing the result with the intended sound.
+Kept in step with source/core/processor/ParameterLayout.cpp and
+source/core/base/StateMigration.cpp by hand: the preset writer checks every
+written preset by migrating it here the way the plug-in does and comparing the
+result with the intended sound.
 """
 
 import math

@@ -1,0 +1,118 @@
+#include "core/base/StoredXml.h"
+
+#include <cstring>
+
+namespace tq
+{
+namespace
+{
+using Chars = juce::String::CharPointerType;
+
+bool startsWith(Chars p, const char* ascii)
+{
+    for (; *ascii != 0; ++ascii, ++p)
+        if (p.isEmpty() || *p != (juce::juce_wchar)(unsigned char)*ascii)
+            return false;
+    return true;
+}
+
+// Moves p past the next occurrence of the ASCII terminator, or to the end.
+void skipPast(Chars& p, const char* terminator)
+{
+    while (!p.isEmpty())
+    {
+        if (startsWith(p, terminator))
+        {
+            p += (int)std::strlen(terminator);
+            return;
+        }
+        ++p;
+    }
+}
+
+// Moves p past the '>' that closes the tag it is in, stepping over quoted
+// attribute values; true when the tag closed itself with "/>".
+bool skipTag(Chars& p)
+{
+    juce::juce_wchar quote = 0, previous = 0;
+    while (!p.isEmpty())
+    {
+        const auto c = p.getAndAdvance();
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '>')
+        {
+            return previous == '/';
+        }
+        previous = c;
+    }
+    return false;
+}
+} // namespace
+
+bool nestsDeeperThan(const juce::String& xmlText, int maxDepth)
+{
+    int depth = 0;
+    for (auto p = xmlText.getCharPointer(); !p.isEmpty();)
+    {
+        if (p.getAndAdvance() != '<')
+            continue;
+
+        if (startsWith(p, "!--"))
+            skipPast(p, "-->");
+        else if (startsWith(p, "![CDATA["))
+            skipPast(p, "]]>");
+        else if (*p == '!' || *p == '?')
+            skipPast(p, ">");
+        else if (*p == '/')
+        {
+            skipPast(p, ">");
+            depth = juce::jmax(0, depth - 1);
+        }
+        else if (!skipTag(p) && ++depth > maxDepth)
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<juce::XmlElement> parseStoredXml(const juce::String& xmlText)
+{
+    const auto* bytes = xmlText.toRawUTF8();
+    const auto size = (int)std::strlen(bytes);
+    const auto text = juce::CharPointer_UTF8::isValidString(bytes, size)
+                          ? xmlText
+                          : juce::String::createStringFromData(bytes, size);
+
+    if (nestsDeeperThan(text, maxStoredXmlDepth))
+        return {};
+    return juce::parseXML(text);
+}
+
+std::unique_ptr<juce::XmlElement> parseStoredXmlFile(const juce::File& file)
+{
+    return parseStoredXml(file.loadFileAsString());
+}
+
+std::unique_ptr<juce::XmlElement> parseStoredXmlBlob(const void* data, int sizeInBytes)
+{
+    // "VC2!" read as a little-endian 32-bit number, as JUCE writes it.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != magic)
+        return {};
+
+    const auto length = (int)juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
+    if (length <= 0)
+        return {};
+
+    return parseStoredXml(juce::String::createStringFromData(static_cast<const char*>(data) + 8,
+                                                             juce::jmin(sizeInBytes - 8, length)));
+}
+
+} // namespace tq

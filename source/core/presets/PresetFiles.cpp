@@ -1,0 +1,136 @@
+#include "core/presets/PresetFiles.h"
+
+#include "core/base/StoredXml.h"
+
+namespace
+{
+constexpr int unknownCategoryRank = 999;
+
+bool isControlCharacter(juce::juce_wchar c)
+{
+    return c < 0x20 || c == 0x7f;
+}
+
+// The text with every control character replaced by the given text.
+juce::String replaceControlCharacters(const juce::String& text, const juce::String& replacement)
+{
+    juce::String result;
+    result.preallocateBytes(text.getNumBytesAsUTF8());
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        result += isControlCharacter(c) ? replacement : juce::String::charToString(c);
+    }
+    return result;
+}
+
+bool isReservedDeviceName(const juce::String& legal)
+{
+    static const juce::StringArray reserved{ "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
+                                             "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
+                                             "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
+    const auto stem = legal.upToFirstOccurrenceOf(".", false, false).trimEnd();
+    return reserved.contains(stem, true);
+}
+} // namespace
+
+juce::StringArray makePresetCategoryList()
+{
+    return { "Bass", "Lead", "Pluck", "Keys", "Pad", "Texture", "Drums", "FX" };
+}
+
+const juce::StringArray& presetCategoryOrder()
+{
+    static const juce::StringArray order = makePresetCategoryList();
+    return order;
+}
+
+const juce::StringArray& presetSortOrder()
+{
+    static const juce::StringArray order = []
+    {
+        juce::StringArray list{ "Init" };
+        list.addArray(presetCategoryOrder());
+        return list;
+    }();
+    return order;
+}
+
+bool comparePresetEntries(const PresetEntry& a, const PresetEntry& b)
+{
+    const auto rank = [](const PresetEntry& e)
+    {
+        const int index = presetSortOrder().indexOf(e.category);
+        return index >= 0 ? index : unknownCategoryRank;
+    };
+
+    const int rankA = rank(a), rankB = rank(b);
+    if (rankA != rankB)
+        return rankA < rankB;
+    return a.name.compare(b.name) < 0;
+}
+
+namespace tq
+{
+
+juce::String makeLegalPresetFileName(const juce::String& name)
+{
+    auto legal = replaceControlCharacters(juce::File::createLegalFileName(name), {});
+    while (legal.startsWithChar('.'))
+        legal = legal.substring(1);
+
+    return isReservedDeviceName(legal) ? "_" + legal : legal;
+}
+
+juce::File presetFileInFolder(const juce::File& folder, const juce::String& fileBase)
+{
+    if (fileBase.isEmpty() || fileBase.startsWithChar('.') || fileBase.containsAnyOf("/\\:"))
+        return {};
+
+    if (replaceControlCharacters(fileBase, {}) != fileBase)
+        return {};
+
+    const auto file = folder.getChildFile(fileBase + presetFileExtension);
+    return file.isAChildOf(folder) ? file : juce::File();
+}
+
+PresetEntry makeFactoryPresetEntry(const juce::XmlElement& xml, const juce::String& identifier,
+                                   const juce::String& fileName)
+{
+    PresetEntry entry;
+    entry.name = xml.getStringAttribute("name", fileName.upToFirstOccurrenceOf(".", false, false));
+    entry.category = xml.getStringAttribute("category", "Init");
+    entry.pack = xml.getStringAttribute("pack");
+    if (entry.pack.isEmpty() || entry.pack == "User")
+        entry.pack = "Factory";
+    entry.author = xml.getStringAttribute("author");
+    entry.isFactory = true;
+    entry.resourceName = identifier;
+    return entry;
+}
+
+PresetEntry makeUserPresetEntry(const juce::File& file)
+{
+    PresetEntry entry;
+    entry.name = entry.fileBase = file.getFileNameWithoutExtension();
+    entry.category = "User";
+    entry.pack = "User";
+
+    if (const auto xml = tq::parseStoredXmlFile(file))
+    {
+        if (const auto category = xml->getStringAttribute("category"); category.isNotEmpty())
+            entry.category = category;
+        if (const auto pack = xml->getStringAttribute("pack"); pack.isNotEmpty())
+            entry.pack = pack;
+        entry.uuid = xml->getStringAttribute("uuid");
+        entry.author = xml->getStringAttribute("author");
+    }
+    return entry;
+}
+
+juce::String printablePresetName(const juce::String& name)
+{
+    return replaceControlCharacters(name, "?");
+}
+
+} // namespace tq

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/presets/PresetEntry.h"
+
+#include <juce_core/juce_core.h>
+
+// The eight categories the browser and the save dialog offer, in order.
+juce::StringArray makePresetCategoryList();
+const juce::StringArray& presetCategoryOrder();
+
+// "Init" followed by the browser categories: the rank of a category in the list.
+const juce::StringArray& presetSortOrder();
+
+// Whether a sorts before b: by category rank (unknown categories last), then by
+// name, case-sensitively in code-point order.
+bool comparePresetEntries(const PresetEntry& a, const PresetEntry& b);
+
+namespace tq
+{
+
+constexpr const char* presetFileExtension = ".prst";
+
+// A file name for a preset name that every file system accepts: JUCE's legal
+// file name without control characters or leading dots (a leading dot would
+// hide the file from the preset scan), and "_" in front of a reserved device
+// name. Empty when nothing usable is left.
+juce::String makeLegalPresetFileName(const juce::String& name);
+
+// The preset file for a file base inside folder, or an invalid File when the
+// base could lead anywhere else: empty, a path separator, a drive colon, a
+// control character, a leading dot ("..", hidden files), or a resolved path
+// that is not inside folder.
+juce::File presetFileInFolder(const juce::File& folder, const juce::String& fileBase);
+
+// The list entry of a factory preset, from its parsed XML and its resource.
+PresetEntry makeFactoryPresetEntry(const juce::XmlElement& xml, const juce::String& identifier,
+                                   const juce::String& fileName);
+
+// The list entry of a user preset file: named after the file, with category,
+// pack, uuid and author from its XML when it parses.
+PresetEntry makeUserPresetEntry(const juce::File& file);
+
+// The name with control characters shown as "?", for log lines.
+juce::String printablePresetName(const juce::String& name);
+
+} // namespace tq

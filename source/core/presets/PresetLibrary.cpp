@@ -1,0 +1,403 @@
+#include "core/base/DataFolders.h"
+#include "core/base/PluginLog.h"
+#include "core/base/StateIdentifiers.h"
+#include "core/base/StateMigration.h"
+#include "core/base/StoredXml.h"
+#include "core/presets/EmbeddedResources.h"
+#include "core/presets/PresetFiles.h"
+#include "core/processor/PluginProcessor.h"
+#include "core/processor/StateNumbers.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+namespace
+{
+const juce::Identifier nameAttribute{ "name" };
+const juce::Identifier categoryAttribute{ "category" };
+const juce::Identifier packAttribute{ "pack" };
+const juce::Identifier authorAttribute{ "author" };
+const juce::Identifier uuidAttribute{ "uuid" };
+const juce::Identifier versionAttribute{ "version" };
+const juce::Identifier updatedAtAttribute{ "updatedAt" };
+
+const juce::String userPack{ "User" };
+const juce::String initCategory{ "Init" };
+
+juce::String utf8(const char* text)
+{
+    return juce::String::fromUTF8(text);
+}
+
+juce::String quoted(const juce::String& name)
+{
+    return "\"" + name + "\"";
+}
+
+void logLine(int level, const juce::String& text)
+{
+    tq::PluginLog::instance().log(level, text);
+}
+
+// Why a preset text cannot be applied, found before anything changes.
+enum class PresetProblem
+{
+    none,
+    unparseable,
+    wrongRootTag,
+    newerSchema
+};
+
+struct CheckedPreset
+{
+    PresetProblem problem = PresetProblem::none;
+    juce::String rootTag;
+    int schemaVersion = 1;
+    juce::ValueTree tree;
+};
+
+CheckedPreset checkPreset(const juce::XmlElement* xml, const juce::Identifier& stateType)
+{
+    CheckedPreset result;
+    if (xml == nullptr)
+    {
+        result.problem = PresetProblem::unparseable;
+        return result;
+    }
+
+    result.rootTag = xml->getTagName();
+    if (!xml->hasTagName(stateType.toString()))
+    {
+        result.problem = PresetProblem::wrongRootTag;
+        return result;
+    }
+
+    result.tree = juce::ValueTree::fromXml(*xml);
+    result.schemaVersion = tq::readSchemaVersion(result.tree);
+    if (result.schemaVersion > tq::currentSchemaVersion)
+        result.problem = PresetProblem::newerSchema;
+    return result;
+}
+
+juce::String newerSchemaText(int schemaVersion)
+{
+    return "(schema v" + juce::String(schemaVersion) + " > v" + juce::String(tq::currentSchemaVersion) +
+           utf8(") \xe2\x80\x94 refusing, keeping current state.");
+}
+
+// The version a rewritten file gets: the stored one plus one. The stored
+// number comes from a file on disk, so anything that is not a sensible count
+// counts as 0.
+int nextPresetVersion(const juce::XmlElement& existing)
+{
+    const auto stored = tq::parseFiniteNumber(existing.getStringAttribute(versionAttribute, "0"));
+    const double previous = stored.has_value() ? juce::jlimit(0.0, (double)INT_MAX - 1.0, *stored) : 0.0;
+    return (int)previous + 1;
+}
+
+// Writes the XML into a hidden file next to the target and then moves it over
+// the target, so a crash never leaves a half-written preset, and the hidden
+// file never shows up in the preset list.
+bool writePresetFile(const juce::XmlElement& xml, const juce::File& target)
+{
+    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out(temporary.getFile());
+        if (!out.openedOk())
+            return false;
+        xml.writeTo(out);
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary() && target.existsAsFile();
+}
+} // namespace
+
+void TarquellProcessor::scanPresets()
+{
+    // Built aside and swapped in, so that the list is never seen half made.
+    std::vector<PresetEntry> list;
+
+    for (int i = 0; i < getNumEmbeddedResources(); ++i)
+    {
+        const juce::String fileName(getEmbeddedResourceFileName(i));
+        if (!fileName.endsWith(tq::presetFileExtension))
+            continue;
+
+        int size = 0;
+        const auto* data = lookupEmbeddedResource(getEmbeddedResourceIdentifier(i), size);
+        if (data == nullptr || size <= 0)
+            continue;
+
+        if (const auto xml = juce::parseXML(juce::String::fromUTF8(data, size)))
+            list.push_back(tq::makeFactoryPresetEntry(*xml, getEmbeddedResourceIdentifier(i), fileName));
+    }
+
+    std::sort(list.begin(), list.end(), comparePresetEntries);
+
+    // Hidden files are left out: they are the temporary files of saves.
+    juce::StringArray seen;
+    const auto files =
+        getUserPresetFolder().findChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
+                                             juce::String("*") + tq::presetFileExtension);
+    for (const auto& file : files)
+    {
+        const auto base = file.getFileNameWithoutExtension();
+        if (file.getFileName().startsWithChar('.') || seen.contains(base))
+            continue;
+        seen.add(base);
+        list.push_back(tq::makeUserPresetEntry(file));
+    }
+
+    const std::lock_guard lock(stateLock);
+    presets.swap(list);
+}
+
+juce::StringArray TarquellProcessor::getBrowserPacks() const
+{
+    const std::lock_guard lock(stateLock);
+    juce::StringArray packs{ "All" };
+    for (const auto& entry : presets)
+        if (entry.pack.isNotEmpty() && !packs.contains(entry.pack))
+            packs.add(entry.pack);
+    return packs;
+}
+
+void TarquellProcessor::loadPreset(int index)
+{
+    const std::lock_guard lock(stateLock);
+    if (!juce::isPositiveAndBelow(index, getNumPresetEntries()))
+        return;
+    freshInstance.store(false);
+
+    const auto entry = presets[(size_t)index];
+    if (entry.isFactory)
+    {
+        int size = 0;
+        const auto* data = lookupEmbeddedResource(entry.resourceName.toRawUTF8(), size);
+        if (data != nullptr && size > 0)
+            loadPresetFromXml(juce::String::fromUTF8(data, size));
+        isUserPreset = false;
+        userPresetName.clear();
+    }
+    else
+    {
+        loadUserPreset(entry.fileBase);
+    }
+
+    presetIndex = index;
+    setDisplayName({});
+}
+
+juce::File TarquellProcessor::getUserPresetFolder()
+{
+    auto folder = tq::DataFolders::userDataFolder().getChildFile("Presets");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::String TarquellProcessor::makeLegalPresetFileName(const juce::String& name)
+{
+    return tq::makeLegalPresetFileName(name);
+}
+
+void TarquellProcessor::loadPresetFromXml(const juce::String& xmlText)
+{
+    const std::lock_guard lock(stateLock);
+    freshInstance.store(false);
+    if (xmlText.isEmpty())
+    {
+        logLine(tq::PluginLog::Warn, utf8("loadPresetFromXml: empty XML string \xe2\x80\x94 ignoring."));
+        return;
+    }
+
+    const auto xml = tq::parseStoredXml(xmlText);
+    auto preset = checkPreset(xml.get(), apvts.state.getType());
+    switch (preset.problem)
+    {
+        case PresetProblem::unparseable:
+            logLine(tq::PluginLog::Error,
+                    utf8("loadPresetFromXml: XML parse failed \xe2\x80\x94 keeping current state."));
+            setStatusMessage("Failed to parse preset XML");
+            return;
+        case PresetProblem::wrongRootTag:
+            logLine(tq::PluginLog::Error, "loadPresetFromXml: wrong root tag '" + preset.rootTag + "'");
+            setStatusMessage("Preset XML has the wrong format");
+            return;
+        case PresetProblem::newerSchema:
+            logLine(tq::PluginLog::Warn, "loadPresetFromXml: preset was saved by a newer version " +
+                                             newerSchemaText(preset.schemaVersion));
+            setStatusMessage(
+                utf8("This preset was made with a newer version of Tarquell \xe2\x80\x94 please update "
+                     "to load it."));
+            return;
+        case PresetProblem::none:
+            break;
+    }
+
+    applyPresetTree(preset.tree, std::nullopt);
+}
+
+void TarquellProcessor::loadUserPreset(const juce::String& name)
+{
+    const std::lock_guard lock(stateLock);
+    freshInstance.store(false);
+    const auto file = tq::presetFileInFolder(getUserPresetFolder(), name);
+    if (file == juce::File())
+    {
+        logLine(tq::PluginLog::Warn,
+                "loadUserPreset: refusing a name that leads outside the preset folder '" +
+                    tq::printablePresetName(name) + "'");
+        setStatusMessage("Preset not found: " + name);
+        return;
+    }
+
+    const auto path = file.getFullPathName();
+    if (!file.existsAsFile())
+    {
+        logLine(tq::PluginLog::Warn, "loadUserPreset: file not found '" + path + "'");
+        setStatusMessage("Preset not found: " + name);
+        return;
+    }
+
+    const auto xml = tq::parseStoredXmlFile(file);
+    auto preset = checkPreset(xml.get(), apvts.state.getType());
+    switch (preset.problem)
+    {
+        case PresetProblem::unparseable:
+            logLine(tq::PluginLog::Error,
+                    utf8("loadUserPreset: XML parse failed \xe2\x80\x94 '") + path + "'");
+            setStatusMessage("Preset file is corrupt: " + name);
+            return;
+        case PresetProblem::wrongRootTag:
+            logLine(tq::PluginLog::Error,
+                    "loadUserPreset: wrong root tag '" + preset.rootTag + "' in '" + path + "'");
+            setStatusMessage("Preset file has the wrong format: " + name);
+            return;
+        case PresetProblem::newerSchema:
+            logLine(tq::PluginLog::Warn, "loadUserPreset: '" + name + "' was saved by a newer version " +
+                                             newerSchemaText(preset.schemaVersion));
+            setStatusMessage(
+                quoted(name) +
+                utf8(" was made with a newer version of Tarquell \xe2\x80\x94 please update to load it."));
+            return;
+        case PresetProblem::none:
+            break;
+    }
+
+    applyPresetTree(preset.tree, name);
+    logLine(tq::PluginLog::Info, "Loaded user preset '" + name + "'");
+}
+
+void TarquellProcessor::applyPresetTree(juce::ValueTree& state, const std::optional<juce::String>& userName)
+{
+    resetRequested.store(true);
+    migrateState(state);
+    replaceParameterState(state);
+    readTableAttributes(state);
+    pushTablesToParameters();
+
+    if (userName.has_value())
+    {
+        isUserPreset = true;
+        userPresetName = *userName;
+    }
+
+    finishStateApply();
+    setStatusMessage({});
+}
+
+void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::String& category)
+{
+    const std::lock_guard lock(stateLock);
+    const auto file = tq::presetFileInFolder(getUserPresetFolder(), makeLegalPresetFileName(name));
+    if (file == juce::File())
+    {
+        logLine(tq::PluginLog::Error,
+                "saveUserPreset: no usable file name for '" + tq::printablePresetName(name) + "'");
+        setStatusMessage("Could not save preset " + quoted(name) +
+                         utf8(" \xe2\x80\x94 the name cannot be used as a file name."));
+        return;
+    }
+
+    const auto reportWriteFailure = [&]
+    {
+        logLine(tq::PluginLog::Error,
+                utf8("saveUserPreset: write failed \xe2\x80\x94 '") + file.getFullPathName() + "'");
+        setStatusMessage("Could not save preset " + quoted(name) +
+                         utf8(" \xe2\x80\x94 the file could not be written."));
+    };
+
+    auto state = apvts.copyState();
+    writeTableAttributes(state);
+    const auto xml = state.createXml();
+    if (xml == nullptr)
+    {
+        reportWriteFailure();
+        return;
+    }
+
+    xml->setAttribute(nameAttribute, name);
+    xml->setAttribute(categoryAttribute, category);
+    xml->setAttribute(packAttribute, userPack);
+    xml->setAttribute(tq::stateIds::schemaVersion,
+                      juce::jmax(tq::readSchemaVersion(state), tq::currentSchemaVersion));
+    // The account name of the preset service goes here once the online
+    // services exist; until then presets are saved without an author.
+    xml->setAttribute(authorAttribute, juce::String());
+
+    juce::String uuid;
+    int version = 1;
+    if (file.existsAsFile())
+    {
+        if (const auto existing = tq::parseStoredXmlFile(file))
+        {
+            uuid = existing->getStringAttribute(uuidAttribute);
+            version = nextPresetVersion(*existing);
+        }
+    }
+    if (uuid.isEmpty())
+        uuid = juce::Uuid().toString();
+
+    xml->setAttribute(uuidAttribute, uuid);
+    xml->setAttribute(versionAttribute, version);
+    xml->setAttribute(updatedAtAttribute, juce::Time::getCurrentTime().toISO8601(true));
+
+    if (!writePresetFile(*xml, file))
+    {
+        reportWriteFailure();
+        return;
+    }
+
+    markCleanAfterLoad();
+}
+
+bool TarquellProcessor::deleteUserPreset(const juce::String& name)
+{
+    const auto file = tq::presetFileInFolder(getUserPresetFolder(), name);
+    if (file == juce::File() || !file.existsAsFile())
+        return false;
+
+    return file.deleteFile();
+}
+
+juce::String TarquellProcessor::getLoadedPresetName()
+{
+    const std::lock_guard lock(stateLock);
+    if (isDirty.load())
+        return {};
+    {
+        const juce::SpinLock::ScopedLockType guard(displayNameLock);
+        if (displayName.isNotEmpty())
+            return {};
+    }
+
+    if (isUserPreset)
+        return userPresetName;
+    if (juce::isPositiveAndBelow(presetIndex, getNumPresetEntries()) &&
+        presets[(size_t)presetIndex].category != initCategory)
+        return presets[(size_t)presetIndex].name;
+    return {};
+}

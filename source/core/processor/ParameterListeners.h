@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/processor/PluginProcessor.h"
+
+// Both listeners run on whichever thread changed the parameter, possibly the
+// audio thread, so they only write flags and single table entries.
+class TarquellProcessor::CurveListener : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    explicit CurveListener(TarquellProcessor& p)
+        : owner(&p)
+    {
+    }
+
+    void parameterChanged(const juce::String& parameterID, float newValue) override
+    {
+        if (!owner->applyingState.load())
+            owner->curveParameterChanged(parameterID, newValue);
+    }
+
+private:
+    TarquellProcessor* owner;
+};
+
+class TarquellProcessor::DirtyListener : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    explicit DirtyListener(TarquellProcessor& p)
+        : owner(&p)
+    {
+    }
+
+    void parameterChanged(const juce::String&, float) override
+    {
+        if (!owner->applyingState.load() && !owner->suppressDirty.load())
+            owner->isDirty.store(true);
+    }
+
+private:
+    TarquellProcessor* owner;
+};

@@ -1,0 +1,125 @@
+#include "core/processor/PluginProcessor.h"
+
+#include "core/processor/ParameterListeners.h"
+
+#include "core/base/PluginLog.h"
+#include "editor/TarquellEditor.h"
+#include "engine/FMSound.h"
+#include "engine/FMVoice.h"
+
+namespace
+{
+constexpr int numVoices = 8;
+}
+
+TarquellProcessor::TarquellProcessor()
+    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts(*this, &undoManager, "TarquellState", createParameterLayout())
+{
+    for (auto& step : shaperTable)
+        step.store(1.0f);
+
+    tq::PluginLog::installCrashHandler();
+    tq::PluginLog::instance().log(tq::PluginLog::Info, "TarquellProcessor constructed");
+
+    cacheParameterPointers();
+    engineParams.mod1Wavetable = &mod1Harmonics;
+    engineParams.mod2Wavetable = &mod2Harmonics;
+    engineParams.carWavetable = &carHarmonics;
+
+    synth.addSound(new tq::FMSound());
+    for (int i = 0; i < numVoices; ++i)
+        synth.addVoice(new tq::FMVoice(engineParams));
+    synth.setNoteStealingEnabled(true);
+
+    addParameterListeners();
+    pushTablesToParameters();
+
+    for (size_t n = 0; n < lfos.size(); ++n)
+        if (auto* wave = lfoRouting[n].wave)
+            lfos[n].setCurvePoints(tq::LFO::defaultCurveForWave((int)wave->load()));
+
+    undoManager.clearUndoHistory();
+
+    scanPresets();
+    loadFavorites();
+}
+
+TarquellProcessor::~TarquellProcessor()
+{
+    removeParameterListeners();
+    masterReference.clear();
+}
+
+const juce::String TarquellProcessor::getName() const
+{
+    return "Tarquell";
+}
+
+void TarquellProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
+{
+    synth.setCurrentPlaybackSampleRate(sampleRate);
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<tq::FMVoice*>(synth.getVoice(i)))
+            voice->prepare(sampleRate);
+
+    for (auto& lfo : lfos)
+    {
+        lfo.sampleRate = sampleRate;
+        lfo.phase.store(0.0);
+    }
+
+    delayEffect.prepare(sampleRate);
+    reverbEffect.prepare(sampleRate);
+    liquidEffect.prepare(sampleRate);
+    rubberEffect.prepare(sampleRate);
+    volumeShaper.prepare(sampleRate);
+    juce::ignoreUnused(samplesPerBlock);
+}
+
+int TarquellProcessor::getNumPrograms()
+{
+    const std::lock_guard lock(stateLock);
+    return juce::jmax(1, getNumPresetEntries());
+}
+
+int TarquellProcessor::getCurrentProgram()
+{
+    const std::lock_guard lock(stateLock);
+    return presetIndex;
+}
+
+void TarquellProcessor::setCurrentProgram(int index)
+{
+    loadPreset(index);
+}
+
+const juce::String TarquellProcessor::getProgramName(int index)
+{
+    const std::lock_guard lock(stateLock);
+    return juce::isPositiveAndBelow(index, getNumPresetEntries()) ? presets[(size_t)index].name
+                                                                  : juce::String();
+}
+
+void TarquellProcessor::setDisplayName(const juce::String& name)
+{
+    const juce::SpinLock::ScopedLockType guard(displayNameLock);
+    displayName = name;
+}
+
+void TarquellProcessor::setStatusMessage(const juce::String& message)
+{
+    const juce::SpinLock::ScopedLockType guard(statusLock);
+    statusMessage = message;
+}
+
+juce::AudioProcessorEditor* TarquellProcessor::createEditor()
+{
+    return new TarquellEditor(*this);
+}
+
+// The entry point JUCE's plug-in client calls for every new instance.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TarquellProcessor();
+}

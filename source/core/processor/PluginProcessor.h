@@ -1,0 +1,234 @@
+#pragma once
+
+#include "core/presets/PresetEntry.h"
+#include "core/processor/EffectParams.h"
+#include "core/processor/ScopeRing.h"
+#include "engine/DelayEffect.h"
+#include "engine/EngineParams.h"
+#include "engine/FMSynthesiser.h"
+#include "engine/HarmonicWavetable.h"
+#include "engine/LFO.h"
+#include "engine/LFORouting.h"
+#include "engine/LiquidEffect.h"
+#include "engine/RelaxedAtomic.h"
+#include "engine/ReverbEffect.h"
+#include "engine/RubberEffect.h"
+#include "engine/VolumeShaper.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// The object a host creates for each plug-in instance. It owns the parameter
+// tree with its undo history and everything else that lives as long as the
+// instance. Member order matters: members are destroyed in reverse, so the
+// public and private members below stay interleaved in that order.
+//
+// Public is what the editor, the patch generator and the online services use;
+// the audio plumbing, the pointer cache and the state and preset internals are
+// private. Tests reach those through TarquellProcessorTestAccess.
+class TarquellProcessor : public juce::AudioProcessor
+{
+public:
+    TarquellProcessor();
+    ~TarquellProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override { return 12.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool supportsMPE() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int, const juce::String&) override {}
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    void setDisplayName(const juce::String& name);
+    void setStatusMessage(const juce::String& message);
+
+    // The preset library: factory presets from the embedded resources, user
+    // presets from the Presets folder. Message thread only.
+    void scanPresets();
+    juce::StringArray getBrowserPacks() const;
+    void loadPreset(int index);
+    static juce::File getUserPresetFolder();
+    static juce::String makeLegalPresetFileName(const juce::String& name);
+    void saveUserPreset(const juce::String& name, const juce::String& category);
+    void loadUserPreset(const juce::String& name);
+    bool deleteUserPreset(const juce::String& name);
+    void loadPresetFromXml(const juce::String& xmlText);
+    juce::String getLoadedPresetName();
+
+    // Favourite preset names, shared by every instance through favorites.txt.
+    bool isFavorite(const juce::String& name) const;
+    void toggleFavorite(const juce::String& name);
+
+    // The modified marker: a quiet period after loads and saves, and an
+    // immediate mark after generated changes.
+    void markModified();
+
+    // True during the quiet period after a load or save, while parameter
+    // changes still belong to the loaded sound. Views that rebuild tables or
+    // curves from parameters wait for it to end. Any thread.
+    bool isDirtySuppressed() const noexcept { return suppressDirty.load(); }
+
+    // True until a sound has been given to this instance from outside: a host
+    // state, a program, a factory or user preset, or preset XML. The editor
+    // starts a fresh instance on the first preset; any other instance keeps
+    // the sound it has. Any thread.
+    bool isFreshInstance() const noexcept { return freshInstance.load(); }
+
+private:
+    friend struct TarquellProcessorTestAccess;
+
+    // State trees shared by host states and presets.
+    void migrateState(juce::ValueTree& state);
+    void writeTableAttributes(juce::ValueTree& state);
+    void readTableAttributes(const juce::ValueTree& state);
+    void readHarmonicsAttribute(const juce::ValueTree& state, const juce::Identifier& name,
+                                tq::HarmonicWavetable& table);
+
+    void loadFavorites();
+
+    // Parameter tree <-> engine plumbing.
+    void cacheParameterPointers();
+    void addParameterListeners();
+    void removeParameterListeners();
+    void pushTablesToParameters();
+    void curveParameterChanged(const juce::String& parameterID, float newValue);
+
+    void markCleanAfterLoad();
+    static constexpr int quietPeriodMs = 300;
+
+    // Applies a migrated tree to the parameters, with unreadable values replaced
+    // by defaults, then closes the load: history, generation, quiet period.
+    void replaceParameterState(juce::ValueTree& state);
+    void sanitiseParameterValues(juce::ValueTree& state) const;
+    void finishStateApply();
+    int getNumPresetEntries() const { return (int)presets.size(); }
+
+    // Applies a checked preset tree: migration, parameters, tables, then the
+    // end of a load.
+    void applyPresetTree(juce::ValueTree& state, const std::optional<juce::String>& userName);
+
+    // The host's tempo, or the default when it reports none.
+    float hostTempo() const;
+
+    static juce::StringArray curveParameterIDs();
+    juce::StringArray allParameterIDs() const;
+
+public:
+    // The editor and the patch generator open undo transactions on it.
+    juce::UndoManager undoManager{ 30000, 30 };
+    juce::AudioProcessorValueTreeState apvts;
+
+    tq::EngineParams engineParams;
+
+private:
+    class CurveListener;
+    class DirtyListener;
+    std::unique_ptr<CurveListener> curveListener;
+    std::unique_ptr<DirtyListener> dirtyListener;
+
+    tq::FMSynthesiser synth;
+
+public:
+    int presetIndex = -1;
+    bool isUserPreset = false;
+    juce::String userPresetName;
+
+    juce::String displayName;
+    juce::SpinLock displayNameLock;
+
+    std::vector<PresetEntry> presets;
+    juce::StringArray favorites;
+
+private:
+    // Hosts restore and save states and change programs from threads of their
+    // own while the message thread rescans or loads presets. This lock makes
+    // each of those operations whole: it guards the preset list, the loaded
+    // preset's index and names, and every apply or capture of the state. The
+    // audio thread never takes it. (A standard mutex rather than JUCE's lock:
+    // the real-time check lets JUCE's locks through for the synthesiser's
+    // sake, and would not see this one on the audio thread.) Recursive: a save
+    // rescans, and loads go through one another.
+    mutable std::recursive_mutex stateLock;
+
+public:
+    std::array<tq::LFO, 3> lfos;
+
+private:
+    std::array<tq::LFORouting, 3> lfoRouting{};
+
+    tq::DelayEffect delayEffect;
+    tq::ReverbEffect reverbEffect;
+    bool reverbWasOn = false, delayWasOn = false;
+    DelayParams delayParams;
+    ReverbParams reverbParams;
+    tq::LiquidEffect liquidEffect;
+    LiquidParams liquidParams;
+    tq::RubberEffect rubberEffect;
+    RubberParams rubberParams;
+
+public:
+    // Volume-shaper step gains 0..1, the mirror of SHAPER_S00..SHAPER_S31.
+    std::array<tq::RelaxedAtomic<float>, 32> shaperTable;
+
+private:
+    tq::VolumeShaper volumeShaper;
+    ShaperParams shaperParams;
+
+public:
+    tq::HarmonicWavetable mod1Harmonics, mod2Harmonics, carHarmonics;
+
+    std::atomic<bool> auditionNoteOn{ false }, auditionNoteOff{ false }, resetRequested{ false };
+    std::atomic<bool> applyingState{ false };
+    std::atomic<int> stateGeneration{ 0 };
+    std::atomic<bool> isDirty{ false };
+
+private:
+    std::atomic<bool> suppressDirty{ false };
+    std::atomic<int64_t> cleanGeneration{ 0 };
+
+public:
+    ScopeRing scopeLeft, scopeRight;
+
+    juce::String statusMessage;
+    juce::SpinLock statusLock;
+
+    int newerSchemaVersion = 0;
+
+private:
+    // Cleared on entry to every apply, even one that then fails and keeps the
+    // current state: the host or the user chose a sound for this instance,
+    // and replacing whatever it now has with the first preset when the editor
+    // opens would lose that choice. A program index outside the list is no
+    // choice (it is ignored entirely), and saving or reading the state is none.
+    std::atomic<bool> freshInstance{ true };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(TarquellProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TarquellProcessor)
+};

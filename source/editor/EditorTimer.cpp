@@ -1,0 +1,108 @@
+// The editor's 5 Hz timer, which carries the processor's state to the screen,
+// and the theme switch it follows.
+
+#include "core/presets/EmbeddedResources.h"
+#include "editor/TarquellEditor.h"
+
+namespace
+{
+juce::Image embeddedImage(const char* identifier)
+{
+    int size = 0;
+    const char* data = lookupEmbeddedResource(identifier, size);
+    if (data == nullptr || size <= 0)
+        return {};
+    return juce::ImageCache::getFromMemory(data, size);
+}
+} // namespace
+
+void TarquellEditor::timerCallback()
+{
+    // A paint every tick keeps the visualiser's stamp fresh while on screen.
+    repaint(0, 0, 1, 1);
+
+    // Host automation and preset loads change these behind the window's back.
+    refreshAlgorithmLabel();
+    refreshOctaveLabel();
+
+    // Parameter changes of different ticks become separate undo steps.
+    processor.undoManager.beginNewTransaction();
+
+    juce::String status;
+    {
+        const juce::SpinLock::ScopedLockType lock(processor.statusLock);
+        status = processor.statusMessage;
+        processor.statusMessage.clear();
+    }
+    if (status.isNotEmpty())
+        showToast(status);
+
+    if (toastTicks > 0 && --toastTicks == 0)
+        toastLabel.setVisible(false);
+
+    const bool newer = processor.newerSchemaVersion != 0;
+    if (newer != bannerLabel.isVisible())
+    {
+        bannerLabel.setVisible(newer);
+        resized();
+    }
+
+    // Another editor of this process may have switched the theme.
+    if (darkModeEnabled.load() != shownDark)
+        applyTheme(false);
+
+    // (Update offers are taken here once the plug-in checks for updates.)
+
+    const bool dirty = processor.isDirty.load();
+    if (dirty != shownDirty)
+    {
+        shownDirty = dirty;
+        presetBrowser.refresh();
+    }
+
+    const int generation = processor.stateGeneration.load();
+    if (generation != shownGeneration)
+    {
+        shownGeneration = generation;
+        resetSubViews();
+    }
+
+    const auto labelColour = darkModeEnabled.load() ? themeColour(5) : themeColour(5).darker(0.25f);
+    for (auto& label : homeKnobLabels)
+        label.setColour(juce::Label::textColourId, labelColour);
+    for (auto& label : effectLabels)
+        label.setColour(juce::Label::textColourId, labelColour);
+}
+
+void TarquellEditor::setLogoImages()
+{
+    const bool dark = darkModeEnabled.load();
+    advancedLogo.setImage(embeddedImage(dark ? "tarquell_advanced_dark_png" : "tarquell_advanced_light_png"),
+                          juce::RectanglePlacement::centred);
+    homeLogo.setImage(embeddedImage(dark ? "tarquell_logo_neutral_dark_png" : "tarquell_logo_neutral_png"),
+                      juce::RectanglePlacement::centred);
+}
+
+void TarquellEditor::applyTheme(bool hideVisualizer)
+{
+    shownDark = darkModeEnabled.load();
+    if (hideVisualizer)
+        visualizer.setVisible(false);
+    lookAndFeel.applyColourIds();
+    setLogoImages();
+    updateOverlay.applyThemeColours();
+    sendLookAndFeelChange(); // reaches every descendant
+    repaint();
+    visualizer.triggerRepaint();
+
+    if (hideVisualizer)
+    {
+        juce::MessageManager::callAsync(
+            [editor = juce::Component::SafePointer<TarquellEditor>(this)]
+            {
+                if (editor != nullptr && !editor->advancedPage && !editor->presetOverlayOpen &&
+                    !editor->saveOverlayOpen)
+                    editor->visualizer.setVisible(true);
+            });
+    }
+}

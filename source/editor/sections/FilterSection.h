@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The voice filter's panel on the advanced page. Its controls are not built yet: it
+// takes its place in the layout and draws nothing.
+class FilterSection : public juce::Component
+{
+public:
+    explicit FilterSection(juce::AudioProcessorValueTreeState& apvts) {}
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FilterSection)
+};

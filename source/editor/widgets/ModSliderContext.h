@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/EngineParams.h"
+#include "engine/LFODest.h"
+
+#include <functional>
+
+// What every modulatable knob of one editor shares: where the live modulation
+// comes from, and whether the LFO section is offering the knobs as targets.
+// Message thread only; the engine values are read without a lock.
+struct ModSliderContext
+{
+    // The processor's engine records: modulation sums and LFO peaks.
+    const tq::EngineParams* engine = nullptr;
+
+    // Set while the LFO section waits for a click on a knob to pick a
+    // destination; empty otherwise.
+    std::function<void(tq::LFODest)> onPickDestination;
+
+    // Knobs are being offered as targets (learn mode or an LFO drag).
+    bool pickMode = false;
+};
+
+// Implemented by the component that owns the context (the editor); knobs and
+// the LFO section find it by walking up their parent chain.
+class ModSliderContextProvider
+{
+public:
+    virtual ~ModSliderContextProvider() = default;
+    virtual ModSliderContext* getContext() = 0;
+};

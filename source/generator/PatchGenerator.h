@@ -1,0 +1,111 @@
+#pragma once
+
+#include "engine/CurvePoint.h"
+#include "engine/HarmonicWavetable.h"
+#include "engine/VolumeShaper.h"
+#include "generator/LockGroup.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+class TarquellProcessor;
+
+// The object behind the editor's Random and Mutate functions.
+//
+// While staging is on, every value the generator writes is collected instead
+// of applied; commitStaged then applies the whole collected patch inside the
+// undo transaction that is open, LFO curves included. Message thread only.
+class PatchGenerator
+{
+public:
+    using Spectrum = std::array<float, tq::HarmonicWavetable::numHarmonics>;
+    using ShaperSteps = std::array<float, tq::VolumeShaper::numSteps>;
+    static constexpr int numOperators = 3; // modulator 1, modulator 2, carrier
+    static constexpr int numLFOs = 3;
+
+    explicit PatchGenerator(TarquellProcessor& processorToWrite);
+
+    // ---- Lock rules ------------------------------------------------------
+
+    // The LockGroup number (0..9) that holds a parameter.
+    static int lockGroupOf(const juce::String& parameterID);
+
+    // Whether a parameter may be written under a lock mask.
+    static bool isWritable(const juce::String& parameterID, int mask);
+
+    // ---- Entry points ----------------------------------------------------
+
+    // The editor's Random and Mutate buttons call these; they generate nothing
+    // yet.
+    void randomize(int mask);
+    void mutate(float amount, int mask);
+
+    // ---- Staging ---------------------------------------------------------
+
+    // Drops everything collected and stops collecting.
+    void clearStaged();
+    // Starts collecting with an empty staging area.
+    void beginStaging();
+
+    // Writes a parameter by its normalised value: collected while staging,
+    // applied at once otherwise.
+    void setNormalised(const juce::String& parameterID, float normalisedValue);
+    // The same in the parameter's own units (a choice's index, an integer's value).
+    void setReal(const juce::String& parameterID, float value);
+    // Applies a normalised value now, as one host gesture, unless the
+    // parameter already holds it.
+    void applyNow(const juce::String& parameterID, float normalisedValue);
+    // A parameter in its own units, as generated so far: a collected value
+    // while staging, the current value otherwise; 0 for an unknown identifier.
+    float getReal(const juce::String& parameterID) const;
+
+    // An operator's 32 harmonic amplitudes (operator 0..2): collected while
+    // staging; otherwise written to its wavetable and harmonic parameters,
+    // and the wavetable rebuilt so the voices hear it at once.
+    void applyHarmonics(int operatorIndex, const Spectrum& amplitudes);
+    // The volume shaper's 32 steps: collected while staging; otherwise written
+    // to the shaper table and the step parameters.
+    void applyShaperSteps(const ShaperSteps& steps);
+    // A curve for global LFO 0..2, collected for the next commit.
+    void stageCurve(int lfoIndex, std::vector<tq::CurvePoint> curve);
+
+    // Applies everything collected inside the open undo transaction, with the
+    // curve changes bracketed so that undo and redo restore them, then clears
+    // the staging area.
+    void commitStaged();
+
+    // Whether an LFO slot, as generated so far, sweeps the filter cutoff.
+    bool anyLfoTargetsCutoff() const;
+
+private:
+    struct StagedHarmonics
+    {
+        Spectrum amplitudes{};
+        bool engaged = false;
+    };
+
+    struct StagedSteps
+    {
+        ShaperSteps steps{};
+        bool engaged = false;
+    };
+
+    tq::HarmonicWavetable* wavetableOf(int operatorIndex) const;
+    // Writes pending parameter values into the state tree, so that the
+    // changes before it belong to the transaction that was open until then.
+    void flushParameterTree();
+
+    TarquellProcessor* processor;
+    juce::Random random; // the generator's only random source
+    bool staging = false;
+    std::map<juce::String, float> stagedValues; // identifier -> normalised value
+    std::array<StagedHarmonics, numOperators> stagedHarmonics;
+    std::array<std::optional<std::vector<tq::CurvePoint>>, numLFOs> stagedCurves;
+    StagedSteps stagedSteps;
+
+    JUCE_DECLARE_NON_COPYABLE(PatchGenerator)
+};
