@@ -6,22 +6,19 @@
 #include <juce_graphics/juce_graphics.h>
 
 // Opens the freshly built bundle's editor through the headless host, in a
-// real window on the X display, and checks what the host gets out of it.
-// tools/run-tests.sh provides the display (tools/with-xvfb.sh).
+// real window on an X display, and checks what the host gets out of it. Each
+// run gets a virtual display of its own, as the host moves the pointer and
+// clicks, and captures what the screen shows of its window.
 
 namespace
 {
 using tq::test::describe;
 using tq::test::HostOutput;
 using tq::test::runHost;
+using tq::test::runHostOnOwnDisplay;
 using tq::test::ScopedEnvironmentVariable;
 
 const juce::String pluginBundle = tq::test::builtBundle().getFullPathName();
-
-bool haveDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty();
-}
 
 struct Palette
 {
@@ -68,15 +65,15 @@ protected:
 
 TEST_F(HostEditorTest, ScreenshotsOfBothPagesInBothThemesShowTheThemesPalette)
 {
-    if (!haveDisplay())
-        GTEST_SKIP() << "needs an X display; run under tools/with-xvfb.sh";
+    if (!tq::test::canRunHostOnOwnDisplay())
+        GTEST_SKIP() << "needs Xvfb for a display of its own";
 
     for (const juce::String theme : { "light", "dark" })
         for (const juce::String page : { "home", "advanced" })
         {
             SCOPED_TRACE((theme + " " + page).toStdString());
             const auto png = work.getChildFile(page + "-" + theme + ".png");
-            const auto run = runHost(
+            const auto run = runHostOnOwnDisplay(
                 { pluginBundle, "--theme", theme, "--page", page, "--screenshot", png.getFullPathName() },
                 HostOutput::withErrors);
             ASSERT_EQ(run.exitCode, 0) << describe(run);
@@ -105,8 +102,8 @@ TEST_F(HostEditorTest, ScreenshotsOfBothPagesInBothThemesShowTheThemesPalette)
 
 TEST_F(HostEditorTest, WithoutADataRootTheEditorsFilesStayOutOfTheHomeFolder)
 {
-    if (!haveDisplay())
-        GTEST_SKIP() << "needs an X display; run under tools/with-xvfb.sh";
+    if (!tq::test::canRunHostOnOwnDisplay())
+        GTEST_SKIP() << "needs Xvfb for a display of its own";
 
     const auto home = work.getChildFile("home");
     ASSERT_TRUE(home.createDirectory());
@@ -114,8 +111,8 @@ TEST_F(HostEditorTest, WithoutADataRootTheEditorsFilesStayOutOfTheHomeFolder)
     const ScopedEnvironmentVariable otherHome("HOME", home.getFullPathName());
 
     const auto png = work.getChildFile("dark.png");
-    const auto run = runHost({ pluginBundle, "--theme", "dark", "--screenshot", png.getFullPathName() },
-                             HostOutput::withErrors);
+    const auto run = runHostOnOwnDisplay(
+        { pluginBundle, "--theme", "dark", "--screenshot", png.getFullPathName() }, HostOutput::withErrors);
     ASSERT_EQ(run.exitCode, 0) << describe(run);
 
     EXPECT_EQ(home.getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles),
@@ -130,10 +127,10 @@ TEST_F(HostEditorTest, WithoutADataRootTheEditorsFilesStayOutOfTheHomeFolder)
 
 TEST_F(HostEditorTest, IdleCostPrintsTheMessageThreadAndProcessShares)
 {
-    if (!haveDisplay())
-        GTEST_SKIP() << "needs an X display; run under tools/with-xvfb.sh";
+    if (!tq::test::canRunHostOnOwnDisplay())
+        GTEST_SKIP() << "needs Xvfb for a display of its own";
 
-    const auto run = runHost({ pluginBundle, "--idle-cost", "1" }, HostOutput::withErrors);
+    const auto run = runHostOnOwnDisplay({ pluginBundle, "--idle-cost", "1" }, HostOutput::withErrors);
     ASSERT_EQ(run.exitCode, 0) << describe(run);
 
     // "Idle cost: 0.52% of one core on the message thread (whole process
