@@ -4,13 +4,16 @@
 set -eu
 
 # python3 runs the preset tool and its checks; clang-format (14) checks the
-# formatting. clang-22 and its runtimes build the sanitizer checks
-# (RealtimeSanitizer and libFuzzer among them); llvm brings the symbolizer
-# their reports use.
+# formatting. The host's editor screenshots talk to the X server directly
+# (XTEST clicks, DAMAGE paint watch); Xvfb and x11-utils (xprop, xdpyinfo)
+# give the tests a display (tools/with-xvfb.sh). clang-22 and its runtimes
+# build the sanitizer checks (RealtimeSanitizer and libFuzzer among them);
+# llvm brings the symbolizer their reports use.
 PACKAGES="
     cmake ninja-build g++ pkg-config python3 clang-format
     juce-modules-source
     libgtest-dev libbenchmark-dev
+    libx11-dev libxtst-dev libxdamage-dev
     xvfb x11-utils fonts-dejavu-core
     clang libclang-rt-14-dev
     clang-22 libclang-rt-22-dev llvm

@@ -395,6 +395,24 @@ TEST_F(HostIntegrationTest, RenderOfAMidiFileLastsUntilItsLastEventPlusTheTail)
     EXPECT_EQ(info.numFrames, std::llround(1.25 * 44100));
 }
 
+TEST_F(HostIntegrationTest, ProgramIsSelectedBeforeTheStateIsSaved)
+{
+    for (const int program : { 0, 7, 153 })
+    {
+        SCOPED_TRACE(program);
+        const auto state = work.getChildFile("program.state");
+        const auto run = runHost({ pluginBundle.getFullPathName(), "--program", juce::String(program),
+                                   "--save-state", state.getFullPathName() });
+        ASSERT_EQ(run.exitCode, 0) << describe(run);
+
+        juce::MemoryBlock blob;
+        ASSERT_TRUE(state.loadFileAsData(blob));
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int)blob.getSize());
+        ASSERT_NE(xml, nullptr);
+        EXPECT_EQ(xml->getIntAttribute("_presetIndex", -1), program);
+    }
+}
+
 // The attributes and PARAM values of a state blob, order aside.
 struct StateContents
 {
@@ -523,6 +541,23 @@ TEST_F(HostIntegrationTest, FailuresExitNonZeroWithOneErrorLine)
           2,
           "--sample-rate expects a number" },
         { "MIDI without render", { bundle, "--midi", badMidi.getFullPathName() }, 2, "need --render" },
+        { "program beyond the list", { bundle, "--program", "100000" }, 2, "--program expects a number" },
+        { "program the plug-in lacks",
+          { bundle, "--program", "154", "--save-state", work.getChildFile("s.state").getFullPathName() },
+          1,
+          "there is no program 154" },
+        { "unknown theme",
+          { bundle, "--screenshot", "x.png", "--theme", "sepia" },
+          2,
+          "expects light or dark" },
+        { "unknown page",
+          { bundle, "--screenshot", "x.png", "--page", "third" },
+          2,
+          "expects home or advanced" },
+        { "page without the editor",
+          { bundle, "--page", "advanced" },
+          2,
+          "need --screenshot or --idle-cost" },
     };
 
     for (const auto& c : cases)

@@ -19,11 +19,10 @@ juce::File builtBundle()
     return juce::File(TARQUELL_VST3_BUNDLE);
 }
 
-HostRun runHost(const juce::StringArray& args, HostOutput output, int timeoutMs)
+namespace
 {
-    juce::StringArray command{ builtHost().getFullPathName() };
-    command.addArray(args);
-
+HostRun runCommand(const juce::StringArray& command, HostOutput output, int timeoutMs)
+{
     HostRun run;
     const auto started = juce::Time::getMillisecondCounterHiRes();
     juce::ChildProcess child;
@@ -32,7 +31,7 @@ HostRun runHost(const juce::StringArray& args, HostOutput output, int timeoutMs)
     run.started = child.start(command, streams);
     if (!run.started)
     {
-        run.output = "could not start " + builtHost().getFullPathName();
+        run.output = "could not start " + command[0];
         return run;
     }
 
@@ -66,6 +65,33 @@ HostRun runHost(const juce::StringArray& args, HostOutput output, int timeoutMs)
         run.exitCode = (int)child.getExitCode();
     run.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     return run;
+}
+} // namespace
+
+HostRun runHost(const juce::StringArray& args, HostOutput output, int timeoutMs)
+{
+    juce::StringArray command{ builtHost().getFullPathName() };
+    command.addArray(args);
+    return runCommand(command, output, timeoutMs);
+}
+
+HostRun runHostOnOwnDisplay(const juce::StringArray& args, HostOutput output, int timeoutMs)
+{
+    juce::StringArray command{ juce::String(TARQUELL_WITH_XVFB_SCRIPT), builtHost().getFullPathName() };
+    command.addArray(args);
+
+    // The script uses a display it is given; without one it starts its own.
+    const ScopedEnvironmentVariable noDisplay("DISPLAY", {});
+    return runCommand(command, output, timeoutMs);
+}
+
+bool canRunHostOnOwnDisplay()
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable("PATH", {});
+    for (const auto& folder : juce::StringArray::fromTokens(path, ":", {}))
+        if (folder.isNotEmpty() && juce::File(folder).getChildFile("Xvfb").existsAsFile())
+            return true;
+    return false;
 }
 
 juce::String describe(const HostRun& run)

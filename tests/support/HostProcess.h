@@ -35,6 +35,16 @@ constexpr int defaultHostTimeoutMs = 120000;
 HostRun runHost(const juce::StringArray& args, HostOutput output = HostOutput::standardOnly,
                 int timeoutMs = defaultHostTimeoutMs);
 
+// Runs the host on an X display of its own: tools/with-xvfb.sh starts a
+// virtual one for the run and stops it after, so the host's windows, pointer
+// moves and clicks neither disturb nor are disturbed by tests running beside
+// it on a shared display.
+HostRun runHostOnOwnDisplay(const juce::StringArray& args, HostOutput output = HostOutput::standardOnly,
+                            int timeoutMs = defaultHostTimeoutMs);
+
+// Whether runHostOnOwnDisplay can start a display (Xvfb is installed).
+bool canRunHostOnOwnDisplay();
+
 // Exit code, time-out and the start of the output, for failure messages.
 juce::String describe(const HostRun& run);
 

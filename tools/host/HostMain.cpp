@@ -1,11 +1,16 @@
 // tarquell-host: loads a VST3 bundle headlessly to inspect it, render MIDI
-// through it and move its state in and out. See hostUsage() for the options.
+// through it and move its state in and out, and opens its editor on an X
+// display to capture it or time it idle. See hostUsage() for the options.
 
+#include "host/DataRoot.h"
+#include "host/EditorSession.h"
 #include "host/HostOptions.h"
+#include "host/IdleCost.h"
 #include "host/MidiSource.h"
 #include "host/OfflineRenderer.h"
 #include "host/PluginInfo.h"
 #include "host/PluginLoader.h"
+#include "host/PngFile.h"
 #include "host/StateBatch.h"
 #include "host/StateBlob.h"
 #include "host/StressSweep.h"
@@ -13,6 +18,7 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -61,8 +67,58 @@ void stress(juce::AudioPluginInstance& plugin, juce::uint32 seed)
     std::cout << juce::JSON::toString(stressSummaryAsJson(summary)).toStdString() << std::endl;
 }
 
-juce::Result run(const HostOptions& options)
+juce::Result selectProgram(juce::AudioPluginInstance& plugin, int program)
 {
+    const int count = plugin.getNumPrograms();
+    if (program >= count)
+        return juce::Result::fail("there is no program " + juce::String(program) + ": the plug-in lists " +
+                                  juce::String(count));
+
+    plugin.setCurrentProgram(program);
+    return juce::Result::ok();
+}
+
+juce::Result showEditor(juce::AudioPluginInstance& plugin, const HostOptions& options, std::ostream& report)
+{
+    std::unique_ptr<EditorSession> session;
+    if (auto result = EditorSession::open(plugin, session); result.failed())
+        return result;
+
+    if (options.advancedPage)
+        if (auto result = session->switchPage(); result.failed())
+            return result;
+
+    if (options.wantsScreenshot())
+    {
+        juce::Image image;
+        if (auto result = session->capture(image); result.failed())
+            return result;
+        if (auto result = writePngFile(image, options.screenshotTo); result.failed())
+            return result;
+        report << "Saved a " << image.getWidth() << " x " << image.getHeight() << " screenshot to "
+               << options.screenshotTo.getFullPathName() << std::endl;
+    }
+
+    if (options.wantsIdleCost())
+    {
+        const auto cost = measureIdleCost(*options.idleCostSeconds);
+        report << "Idle cost: " << juce::String(cost.messageThreadPercent, 2)
+               << "% of one core on the message thread (whole process "
+               << juce::String(cost.processPercent, 2) << "%) over " << juce::String(cost.seconds, 1) << " s"
+               << std::endl;
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result run(const HostOptions& options, const ScopedDataRoot* dataRoot)
+{
+    // The theme must be in place before the plug-in starts, as it reads the
+    // file when its editor opens.
+    if (dataRoot != nullptr && options.theme.isNotEmpty())
+        if (auto result = writeThemePreference(dataRoot->root(), options.theme); result.failed())
+            return result;
+
     LoadedPlugin plugin;
     if (auto result = loadVST3Plugin(options.bundle, options.sampleRate, options.blockSize, plugin);
         result.failed())
@@ -74,6 +130,10 @@ juce::Result run(const HostOptions& options)
 
     if (options.wantsStateLoad())
         if (auto result = loadStateBlob(instance, options.loadStateFrom); result.failed())
+            return result;
+
+    if (options.program)
+        if (auto result = selectProgram(instance, *options.program); result.failed())
             return result;
 
     if (options.wantsStateResave())
@@ -106,6 +166,10 @@ juce::Result run(const HostOptions& options)
     if (options.wantsStress())
         stress(instance, *options.stressSeed);
 
+    if (options.wantsEditor())
+        if (auto result = showEditor(instance, options, report); result.failed())
+            return result;
+
     return juce::Result::ok();
 }
 } // namespace
@@ -129,10 +193,16 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    // Hosting needs JUCE's message manager; no display is opened.
+    // Set up before the plug-in loads, and removed after it is gone.
+    std::optional<ScopedDataRoot> dataRoot;
+    if (options.wantsEditor())
+        dataRoot.emplace();
+
+    // Hosting needs JUCE's message manager; a display is opened only for the
+    // editor.
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    if (auto result = run(options); result.failed())
+    if (auto result = run(options, dataRoot ? &*dataRoot : nullptr); result.failed())
     {
         printError(result.getErrorMessage());
         return exitFailure;

@@ -116,6 +116,38 @@ juce::Result readOption(const juce::String& option, ArgumentReader& reader, Host
             return result;
         options.stressSeed = (juce::uint32)seed;
     }
+    else if (option == "--program")
+    {
+        double index = 0;
+        if (auto result = reader.wholeNumber(option, 0.0, 65535.0, index); result.failed())
+            return result;
+        options.program = (int)index;
+    }
+    else if (option == "--screenshot")
+        return reader.path(option, options.screenshotTo);
+    else if (option == "--idle-cost")
+    {
+        double seconds = 0;
+        if (auto result = reader.number(option, 0.1, 3600.0, seconds); result.failed())
+            return result;
+        options.idleCostSeconds = seconds;
+    }
+    else if (option == "--theme")
+    {
+        if (auto result = reader.value(option, options.theme); result.failed())
+            return result;
+        if (options.theme != "light" && options.theme != "dark")
+            return juce::Result::fail("option --theme expects light or dark, got \"" + options.theme + "\"");
+    }
+    else if (option == "--page")
+    {
+        juce::String page;
+        if (auto result = reader.value(option, page); result.failed())
+            return result;
+        if (page != "home" && page != "advanced")
+            return juce::Result::fail("option --page expects home or advanced, got \"" + page + "\"");
+        options.advancedPage = page == "advanced";
+    }
     else if (option == "--sample-rate")
         return reader.number(option, 8000.0, 384000.0, options.sampleRate);
     else if (option == "--block-size")
@@ -174,12 +206,15 @@ juce::Result parseHostOptions(const juce::StringArray& args, HostOptions& option
         (options.midiFile != juce::File() || options.lengthSeconds || options.tailSeconds))
         return juce::Result::fail("--midi, --length and --tail need --render");
 
+    if (!options.wantsEditor() && (options.theme.isNotEmpty() || options.advancedPage))
+        return juce::Result::fail("--theme and --page need --screenshot or --idle-cost");
+
     if (options.wantsStress() && (options.printJson || options.printInfo))
         return juce::Result::fail(
             "--stress prints its own JSON and cannot be combined with --info or --json");
 
     if (!options.printJson && !options.wantsRender() && !options.wantsStateSave() && !options.wantsStress() &&
-        !options.wantsStateResave())
+        !options.wantsStateResave() && !options.wantsEditor())
         options.printInfo = true;
 
     return juce::Result::ok();
@@ -189,11 +224,14 @@ juce::String hostUsage()
 {
     return R"(Usage: tarquell-host <bundle.vst3> [options]
 
-Loads a VST3 bundle the way a DAW does, without a display, and inspects or
-renders it. With no action option it prints --info.
+Loads a VST3 bundle the way a DAW does and inspects or renders it; only
+--screenshot and --idle-cost need an X display. With no action option it
+prints --info.
 
 Actions, always run in this order:
   --load-state FILE    apply a state blob (as saved by --save-state) first
+  --program N          select program N (0 is the first) through the host's
+                       program list
   --resave-states IN OUT
                        load every file in folder IN as a state blob, in name
                        order, and write the state saved right after each load
@@ -213,6 +251,22 @@ Actions, always run in this order:
                        run: blocks, samples, NaN/infinite and denormal sample
                        counts and the peak (--sample-rate and --block-size do
                        not apply)
+  --screenshot OUT.png open the plug-in's editor through its VST3 view in a
+                       window on the X display ($DISPLAY), wait until it has
+                       painted and write exactly the editor's pixels as a PNG
+  --idle-cost SECONDS  open the editor likewise (after --screenshot, in the
+                       same window), leave it idle for that long and print the
+                       CPU time the message thread spent, in percent of one
+                       core, and that of the whole process
+
+Editor settings (--screenshot and --idle-cost):
+  --theme light|dark   write this theme into the plug-in's preference file
+                       before the editor opens (default: leave it as it is)
+  --page home|advanced the page to show; advanced is reached by clicking the
+                       page button with a real pointer event (default home)
+  The editor's per-user files go below $TARQUELL_DATA_ROOT; when it is not
+  set to an absolute path, a temporary folder that is removed afterwards
+  takes its place, so the real home folder is never touched.
 
 Render settings:
   --midi FILE.mid      MIDI file to play (all tracks merged); without it a
@@ -228,7 +282,8 @@ Render settings:
 Other:
   --help, -h           print this text
 
-Exit code: 0 on success, 1 when the bundle, a file or the rendering fails,
+Exit code: 0 on success, 1 when the bundle, a file, the rendering or the
+editor fails (no display, no editor, nothing painted in time),
 2 for a bad command line; errors are one line on standard error.
 With --json, progress lines go to standard error so standard output stays
 valid JSON.

@@ -31,11 +31,22 @@ struct HostOptions
 
     juce::File resaveStatesFrom, resaveStatesTo;
 
+    std::optional<int> program;
+
+    // The editor, shown in a real window on the X display.
+    juce::File screenshotTo;
+    std::optional<double> idleCostSeconds;
+    juce::String theme; // "light", "dark" or empty for the plug-in's own choice
+    bool advancedPage = false;
+
     bool wantsRender() const { return renderTo != juce::File(); }
     bool wantsStateLoad() const { return loadStateFrom != juce::File(); }
     bool wantsStateSave() const { return saveStateTo != juce::File(); }
     bool wantsStress() const { return stressSeed.has_value(); }
     bool wantsStateResave() const { return resaveStatesFrom != juce::File(); }
+    bool wantsScreenshot() const { return screenshotTo != juce::File(); }
+    bool wantsIdleCost() const { return idleCostSeconds.has_value(); }
+    bool wantsEditor() const { return wantsScreenshot() || wantsIdleCost(); }
 };
 
 // Fills the options from the arguments after the program name; relative paths

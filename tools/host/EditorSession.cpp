@@ -1,0 +1,117 @@
+#include "host/EditorSession.h"
+
+#include "host/MessagePump.h"
+#include "host/PointerEvents.h"
+#include "host/WindowCapture.h"
+
+namespace tq::host
+{
+namespace
+{
+// The page button's centre in editor coordinates: the button spans
+// (810, 4, 62, 26) in the editor's fixed 920 x 615 layout.
+const juce::Point<int> pageButtonCentre{ 810 + 62 / 2, 4 + 26 / 2 };
+
+constexpr int windowTimeoutMs = 10000;
+constexpr int paintTimeoutMs = 10000;
+
+// After the first full paint the editor's timers run a few ticks (its 5 Hz
+// timer recolours labels on the first one) and eased switches settle.
+constexpr int settleMs = 600;
+} // namespace
+
+juce::Result EditorSession::open(juce::AudioPluginInstance& plugin, std::unique_ptr<EditorSession>& session)
+{
+    std::unique_ptr<EditorSession> opened(new EditorSession());
+
+    if (auto result = X11Connection::open(opened->connection); result.failed())
+        return result;
+    if (auto result = checkPointerEvents(*opened->connection); result.failed())
+        return result;
+
+    // The pointer waits outside the editor, so no control is drawn hovered.
+    const auto screen = opened->connection->screenArea();
+    movePointerTo(*opened->connection, screen.getBottomRight() - juce::Point<int>(1, 1));
+
+    if (auto result = EditorWindow::open(plugin, opened->window); result.failed())
+        return result;
+
+    const auto size = opened->window->editorSize();
+    if (!screen.contains(size.withPosition(0, 0)))
+        return juce::Result::fail("the X screen (" + juce::String(screen.getWidth()) + " x " +
+                                  juce::String(screen.getHeight()) + ") is smaller than the editor");
+
+    // The plug-in creates its window once the host's view is on the screen.
+    auto& self = *opened;
+    const bool found = pumpUntil(
+        [&self]
+        {
+            if (const auto topLevel = self.window->nativeWindow())
+                self.pluginWindow = self.connection->findEmbeddedWindow(topLevel);
+            return self.pluginWindow != 0;
+        },
+        windowTimeoutMs);
+    if (!found)
+        return juce::Result::fail("the plug-in's editor window did not appear on the X display");
+
+    // It may have painted before the watch began: have it paint everything
+    // again, as when a window is uncovered, so the watch sees a whole picture.
+    if (auto result =
+            self.watchFullPaint([](PaintWatcher& watcher) { watcher.requestFullRepaint(); }, "the editor");
+        result.failed())
+        return result;
+
+    session = std::move(opened);
+    return juce::Result::ok();
+}
+
+EditorSession::~EditorSession()
+{
+    window.reset();
+    // Lets what closing the editor posted run while the plug-in still exists.
+    pumpFor(50);
+}
+
+juce::Result EditorSession::watchFullPaint(const std::function<void(PaintWatcher&)>& cause,
+                                           const juce::String& what)
+{
+    // The watch ends before the editor is left idle: the server sends a
+    // report for every drawing request while it lasts.
+    {
+        std::unique_ptr<PaintWatcher> watcher;
+        if (auto result = PaintWatcher::watch(*connection, pluginWindow, watcher); result.failed())
+            return result;
+
+        cause(*watcher);
+        if (!pumpUntil([&watcher] { return watcher->paintedAllOver(); }, paintTimeoutMs))
+            return juce::Result::fail(what + " was not painted within " +
+                                      juce::String(paintTimeoutMs / 1000) + " s");
+    }
+
+    pumpFor(settleMs);
+    return juce::Result::ok();
+}
+
+juce::Result EditorSession::switchPage()
+{
+    const auto windowOnScreen = connection->screenBounds(pluginWindow);
+    movePointerTo(*connection, windowOnScreen.getTopLeft() + pageButtonCentre);
+    pumpFor(50);
+
+    return watchFullPaint(
+        [this](PaintWatcher&)
+        {
+            clickAt(*connection, pluginWindow, pageButtonCentre);
+            pumpFor(50);
+            // Away again, so the button is not captured in its hover colour.
+            movePointerTo(*connection, connection->screenArea().getBottomRight() - juce::Point<int>(1, 1));
+        },
+        "the page chosen with the page button");
+}
+
+juce::Result EditorSession::capture(juce::Image& image)
+{
+    return captureWindow(*connection, pluginWindow, image);
+}
+
+} // namespace tq::host

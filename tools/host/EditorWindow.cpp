@@ -1,0 +1,63 @@
+#include "host/EditorWindow.h"
+
+namespace tq::host
+{
+
+class EditorWindow::TopLevel : public juce::DocumentWindow
+{
+public:
+    TopLevel(const juce::String& title, juce::Component& content)
+        : juce::DocumentWindow(title, juce::Colours::black, 0, true)
+    {
+        setUsingNativeTitleBar(true);
+        setResizable(false, false);
+        setContentNonOwned(&content, true);
+        setTopLeftPosition(0, 0);
+        setVisible(true);
+    }
+
+    ~TopLevel() override { clearContentComponent(); }
+
+    void closeButtonPressed() override {}
+};
+
+juce::Result EditorWindow::open(juce::AudioPluginInstance& plugin, std::unique_ptr<EditorWindow>& window)
+{
+    if (!plugin.hasEditor())
+        return juce::Result::fail("the plug-in has no editor");
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+        return juce::Result::fail("the plug-in did not create its editor");
+
+    window.reset(new EditorWindow(std::move(editor)));
+    return juce::Result::ok();
+}
+
+EditorWindow::EditorWindow(std::unique_ptr<juce::AudioProcessorEditor> editorToShow)
+    : editor(std::move(editorToShow))
+{
+    window = std::make_unique<TopLevel>(editor->getAudioProcessor()->getName(), *editor);
+}
+
+EditorWindow::~EditorWindow()
+{
+    // The window goes first, so the plug-in's view is detached from a window
+    // that still exists; then the editor, whose deletion closes the view.
+    window.reset();
+    editor.reset();
+}
+
+unsigned long EditorWindow::nativeWindow() const
+{
+    if (auto* peer = window->getPeer())
+        return (unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle();
+    return 0;
+}
+
+juce::Rectangle<int> EditorWindow::editorSize() const
+{
+    return editor->getLocalBounds();
+}
+
+} // namespace tq::host
