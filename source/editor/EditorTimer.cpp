@@ -67,6 +67,12 @@ void TarquellEditor::timerCallback()
         resetSubViews();
     }
 
+    applyLabelColours();
+}
+
+void TarquellEditor::applyLabelColours()
+{
+    // A label repaints only when its colour really changes.
     const auto labelColour = darkModeEnabled.load() ? themeColour(5) : themeColour(5).darker(0.25f);
     for (auto& label : homeKnobLabels)
         label.setColour(juce::Label::textColourId, labelColour);
@@ -91,6 +97,7 @@ void TarquellEditor::applyTheme(bool hideVisualizer)
     lookAndFeel.applyColourIds();
     setLogoImages();
     updateOverlay.applyThemeColours();
+    applyLabelColours();
     sendLookAndFeelChange(); // reaches every descendant
     repaint();
     visualizer.triggerRepaint();

@@ -165,7 +165,6 @@ void TarquellEditor::buildHomeControls()
         label.setText(text, juce::dontSendNotification);
         label.setJustificationType(juce::Justification::centred);
         label.setFont(monoFont(9.0f));
-        label.setColour(juce::Label::textColourId, themeColour(5));
     };
 
     for (size_t i = 0; i < homeKnobs.size(); ++i)
@@ -197,6 +196,8 @@ void TarquellEditor::buildHomeControls()
         addAndMakeVisible(effectMixKnobs[i]);
         addAndMakeVisible(effectLabels[i]);
     }
+    // The colour the timer keeps them in, from the first paint on.
+    applyLabelColours();
 }
 
 void TarquellEditor::installHooks()

@@ -88,6 +88,7 @@ private:
     void showOverlay(juce::Component& overlay, bool& openFlag, bool open);
     void closePresetOverlayAndRefresh();
     void setLogoImages();
+    void applyLabelColours(); // of the home page's knob and effect labels
     std::array<juce::Component*, numSections> sectionPanels();
     void layoutTopBar(juce::Rectangle<int> bar);
     void layoutAdvancedPage();

@@ -10,4 +10,26 @@ bool displayAvailable()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+juce::Image paintWhole(juce::Component& component)
+{
+    juce::Image image(juce::Image::ARGB, juce::jmax(1, component.getWidth()),
+                      juce::jmax(1, component.getHeight()), true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    component.paintEntireComponent(g, true);
+    return image;
+}
+
+std::vector<TimerOwner> timerOwningDescendants(juce::Component& root)
+{
+    std::vector<TimerOwner> owners;
+    for (auto* child : root.getChildren())
+    {
+        if (auto* timer = dynamic_cast<juce::Timer*>(child))
+            owners.push_back({ child, timer });
+        const auto below = timerOwningDescendants(*child);
+        owners.insert(owners.end(), below.begin(), below.end());
+    }
+    return owners;
+}
+
 } // namespace tq::test

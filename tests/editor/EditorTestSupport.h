@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // Reads the window's children for tests; the editor names this class its friend.
 class TarquellEditorProbe
@@ -103,5 +104,20 @@ inline juce::MouseEvent mouseEventAt(juce::Component& component, juce::Point<flo
 
 // True when a window can be shown: an X display is there to take it.
 bool displayAvailable();
+
+// The whole component drawn by JUCE's software renderer, as a window's first
+// paint would draw it.
+juce::Image paintWhole(juce::Component& component);
+
+// A component below root that runs a juce::Timer of its own.
+struct TimerOwner
+{
+    juce::Component* component;
+    juce::Timer* timer;
+};
+
+// Every timer-owning component below root (root itself not included: the
+// editor's own timer is a private base, ticked through its timerCallback).
+std::vector<TimerOwner> timerOwningDescendants(juce::Component& root);
 
 } // namespace tq::test

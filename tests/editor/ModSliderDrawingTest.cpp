@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/KnobRig.h"
+#include "editor/RepaintCounter.h"
 
 #include <cmath>
 #include <vector>
@@ -8,6 +9,7 @@
 namespace
 {
 using tq::test::KnobRig;
+using tq::test::RepaintCounter;
 
 constexpr float pi = juce::MathConstants<float>::pi;
 
@@ -70,17 +72,6 @@ private:
         for (float v : { t.mat00, t.mat01, t.mat02, t.mat10, t.mat11, t.mat12 })
             note(v);
     }
-};
-
-// Counts the knob's repaint requests: a component with a cached image reports
-// every repaint to it, with or without a window.
-struct RepaintCounter : juce::CachedComponentImage
-{
-    void paint(juce::Graphics&) override {}
-    bool invalidateAll() override { return ++count, true; }
-    bool invalidate(const juce::Rectangle<int>&) override { return ++count, true; }
-    void releaseResources() override {}
-    int count = 0;
 };
 
 juce::Image render(ModSlider& knob)

@@ -273,6 +273,15 @@ void ModSlider::paint(juce::Graphics& g)
     if (apvts == nullptr)
         return;
 
+    // A knob's first paint draws all of it (it has just been shown): what it
+    // drew is what the timer keeps up to date from then on, so the window's
+    // first tick repaints no knob that shows nothing new.
+    if (!paintedOnce)
+    {
+        paintedOnce = true;
+        shown = ringState();
+    }
+
     if (dragHover)
     {
         g.setColour(themeColour(11).withAlpha(0.15f));
@@ -450,36 +459,40 @@ void ModSlider::modulationMenuItemChosen(int id)
     repaint();
 }
 
+ModSlider::RingState ModSlider::ringState()
+{
+    RingState state;
+    if (apvts == nullptr || destination == tq::None)
+        return state;
+
+    for (int i = 0; i < ModulationSlots::numSlots; ++i)
+    {
+        if (!targets(i))
+            continue;
+        state.targeted = true;
+        state.reach[(size_t)i] = peakOf(ModulationSlots::lfoOf(i)) * routing().amountAt(i);
+    }
+    if (state.targeted)
+        state.modulation = finiteOr(getLiveModulation(), 0.0f);
+    return state;
+}
+
 void ModSlider::timerCallback()
 {
-    bool targeted = false;
-    std::array<float, ModulationSlots::numSlots> reach{};
-    if (apvts != nullptr && destination != tq::None)
-    {
-        for (int i = 0; i < ModulationSlots::numSlots; ++i)
-        {
-            if (!targets(i))
-                continue;
-            targeted = true;
-            reach[(size_t)i] = peakOf(ModulationSlots::lfoOf(i)) * routing().amountAt(i);
-        }
-    }
+    const auto now = ringState();
     const bool pickMode = context != nullptr && context->pickMode;
-    const float modulation = targeted ? finiteOr(getLiveModulation(), 0.0f) : 0.0f;
 
     // A routed knob animates its needle, but only while there is something
     // new to draw: an idle editor repaints nothing.
-    bool ringChanged = std::abs(modulation - shownModulation) > repaintTolerance;
-    for (size_t i = 0; i < reach.size() && !ringChanged; ++i)
-        ringChanged = std::abs(reach[i] - shownReach[i]) > repaintTolerance;
+    bool ringChanged = std::abs(now.modulation - shown.modulation) > repaintTolerance;
+    for (size_t i = 0; i < now.reach.size() && !ringChanged; ++i)
+        ringChanged = std::abs(now.reach[i] - shown.reach[i]) > repaintTolerance;
 
-    if (targeted != targetedLastTick || pickMode != pickModeLastTick || (targeted && ringChanged))
+    if (now.targeted != shown.targeted || pickMode != pickModeLastTick || (now.targeted && ringChanged))
     {
-        shownModulation = modulation;
-        shownReach = reach;
+        shown = now;
         repaint();
     }
 
-    targetedLastTick = targeted;
     pickModeLastTick = pickMode;
 }

@@ -80,13 +80,22 @@ private:
         float value = 0.0f; // the angle of the current value
     };
 
+    // What the ring shows: whether some slot targets the knob, the needle's
+    // modulation and each slot's reach (peak times amount).
+    struct RingState
+    {
+        bool targeted = false;
+        float modulation = 0.0f;
+        std::array<float, ModulationSlots::numSlots> reach{};
+    };
+
     Ring ringGeometry();
+    RingState ringState();
     float peakOf(int lfo) const;
     float endAngleOf(const Ring& ring, int slotIndex);
     ModulationSlots& routing();
     bool targets(int slotIndex);
 
-    bool targetedLastTick = false;
     ModSliderContext* context = nullptr;
     bool dragHover = false;
     bool valueDragging = false;
@@ -103,9 +112,10 @@ private:
     std::array<int, ModulationSlots::numSlots> menuSlots{};
     int numMenuSlots = 0;
 
-    // What the ring showed when the timer last asked for a repaint.
-    float shownModulation = 0.0f;
-    std::array<float, ModulationSlots::numSlots> shownReach{};
+    // What the ring showed at the first paint, then whenever the timer last
+    // asked for a repaint.
+    RingState shown;
+    bool paintedOnce = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ModSlider)
 };
