@@ -3,6 +3,7 @@
 
 #include "editor/EditorParameters.h"
 #include "editor/HomeControls.h"
+#include "editor/ShadowCache.h"
 #include "editor/TarquellEditor.h"
 
 namespace
@@ -218,8 +219,8 @@ void TarquellEditor::paintSectionPanel(juce::Graphics& g, int index, const juce:
     const auto frame = sectionFrames[(size_t)index].toFloat();
     juce::Path outline;
     outline.addRoundedRectangle(frame, 8.0f);
-    shadowStyles[0].drawForPath(g, outline);
-    shadowStyles[1].drawForPath(g, outline);
+    ShadowCache::drawForPath(g, shadowStyles[0], outline);
+    ShadowCache::drawForPath(g, shadowStyles[1], outline);
     g.setColour(themeColour(0));
     g.fillPath(outline);
 

@@ -1,5 +1,7 @@
 #include "editor/TarquellLookAndFeel.h"
 
+#include "editor/ShadowCache.h"
+
 #include <cmath>
 
 namespace
@@ -38,8 +40,8 @@ void TarquellLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& 
 
     const auto box = button.getLocalBounds().toFloat().reduced(1.0f);
     const auto pill = pillPath(box);
-    shadowStyles[14].drawForPath(g, pill);
-    shadowStyles[15].drawForPath(g, pill);
+    ShadowCache::drawForPath(g, shadowStyles[14], pill);
+    ShadowCache::drawForPath(g, shadowStyles[15], pill);
 
     const bool presetDisplay = button.getName() == presetDisplayName;
     auto fill = themeColour(0);
@@ -121,8 +123,8 @@ void TarquellLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton
     const juce::Rectangle<float> body(left, top, 15.0f, 15.0f);
     juce::Path bodyPath;
     bodyPath.addEllipse(body);
-    shadowStyles[6].drawForPath(g, bodyPath);
-    shadowStyles[7].drawForPath(g, bodyPath);
+    ShadowCache::drawForPath(g, shadowStyles[6], bodyPath);
+    ShadowCache::drawForPath(g, shadowStyles[7], bodyPath);
     g.setGradientFill(
         radial(surface.brighter(0.04f), body.getTopLeft(), surface.darker(0.03f), body.getBottomRight()));
     g.fillPath(bodyPath);
@@ -137,8 +139,8 @@ void TarquellLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton
         g.fillPath(wellPath);
         const juce::Rectangle<int> wellBox(juce::roundToInt(well.getX()), juce::roundToInt(well.getY()), 8,
                                            8);
-        shadowStyles[8].drawForRectangle(g, wellBox);
-        shadowStyles[9].drawForRectangle(g, wellBox);
+        ShadowCache::drawForRectangle(g, shadowStyles[8], wellBox);
+        ShadowCache::drawForRectangle(g, shadowStyles[9], wellBox);
     }
 
     if (u > 0.005f)

@@ -1,5 +1,7 @@
 #include "editor/TarquellLookAndFeel.h"
 
+#include "editor/ShadowCache.h"
+
 #include <cmath>
 
 namespace
@@ -39,8 +41,8 @@ void TarquellLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int 
 
     juce::Path body;
     body.addEllipse(box);
-    shadowStyles[2].drawForPath(g, body);
-    shadowStyles[3].drawForPath(g, body);
+    ShadowCache::drawForPath(g, shadowStyles[2], body);
+    ShadowCache::drawForPath(g, shadowStyles[3], body);
     g.setGradientFill(juce::ColourGradient(surface.brighter(0.05f), box.getTopLeft(), surface.darker(0.04f),
                                            box.getBottomRight(), true));
     g.fillPath(body);
@@ -53,8 +55,8 @@ void TarquellLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int 
     {
         juce::Graphics::ScopedSaveState saved(g);
         g.reduceClipRegion(disc);
-        shadowStyles[4].drawForPath(g, disc);
-        shadowStyles[5].drawForPath(g, disc);
+        ShadowCache::drawForPath(g, shadowStyles[4], disc);
+        ShadowCache::drawForPath(g, shadowStyles[5], disc);
     }
     if (!discBox.isEmpty())
     {

@@ -1,5 +1,7 @@
 #include "editor/TarquellLookAndFeel.h"
 
+#include "editor/ShadowCache.h"
+
 namespace
 {
 // Items and headers keep their text clear of the rounded highlight pill.
@@ -25,7 +27,7 @@ void TarquellLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, 
     const auto panel = juce::Rectangle<float>((float)width, (float)height).reduced(12.0f);
     juce::Path path;
     path.addRoundedRectangle(panel, 14.0f);
-    shadowStyles[3].drawForPath(g, path);
+    ShadowCache::drawForPath(g, shadowStyles[3], path);
     g.setColour(menuSurface());
     g.fillPath(path);
 }

@@ -1,5 +1,6 @@
 #include "editor/PanelDrawing.h"
 
+#include "editor/ShadowCache.h"
 #include "editor/ThemePalette.h"
 
 #include <cmath>
@@ -7,8 +8,8 @@
 void drawRaisedPanel(juce::Graphics& g, juce::Rectangle<float> r, float corner)
 {
     const auto box = r.toNearestInt();
-    shadowStyles[0].drawForRectangle(g, box);
-    shadowStyles[1].drawForRectangle(g, box);
+    ShadowCache::drawForRectangle(g, shadowStyles[0], box);
+    ShadowCache::drawForRectangle(g, shadowStyles[1], box);
     g.setColour(themeColour(0));
     g.fillRoundedRectangle(r, corner);
 }
@@ -29,8 +30,8 @@ void drawInnerShadow(juce::Graphics& g, const juce::Path& p, const juce::DropSha
 
     juce::Graphics::ScopedSaveState saved(g);
     g.reduceClipRegion(p);
-    a.drawForPath(g, outside);
-    b.drawForPath(g, outside);
+    ShadowCache::drawForPath(g, a, outside);
+    ShadowCache::drawForPath(g, b, outside);
 }
 
 void drawInsetShadows(juce::Graphics& g, const juce::Path& p, int depth)

@@ -1,5 +1,7 @@
 #include "editor/TarquellLookAndFeel.h"
 
+#include "editor/ShadowCache.h"
+
 TarquellLookAndFeel::TarquellLookAndFeel()
 {
     applyColourIds();
@@ -109,8 +111,8 @@ void TarquellLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height,
                                      (float)juce::jmax(0, height - 2));
     juce::Path pill;
     pill.addRoundedRectangle(box, box.getHeight() * 0.5f);
-    shadowStyles[14].drawForPath(g, pill);
-    shadowStyles[15].drawForPath(g, pill);
+    ShadowCache::drawForPath(g, shadowStyles[14], pill);
+    ShadowCache::drawForPath(g, shadowStyles[15], pill);
     g.setColour(themeColour(0));
     g.fillPath(pill);
     if (isButtonDown)
