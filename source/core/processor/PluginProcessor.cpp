@@ -3,7 +3,6 @@
 #include "core/processor/ParameterListeners.h"
 
 #include "core/base/PluginLog.h"
-#include "editor/TarquellEditor.h"
 #include "engine/FMSound.h"
 #include "engine/FMVoice.h"
 
@@ -111,11 +110,6 @@ void TarquellProcessor::setStatusMessage(const juce::String& message)
 {
     const juce::SpinLock::ScopedLockType guard(statusLock);
     statusMessage = message;
-}
-
-juce::AudioProcessorEditor* TarquellProcessor::createEditor()
-{
-    return new TarquellEditor(*this);
 }
 
 // The entry point JUCE's plug-in client calls for every new instance.
