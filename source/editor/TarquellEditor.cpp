@@ -30,6 +30,19 @@ void letControlsPaintUnclipped(juce::Component& parent)
         letControlsPaintUnclipped(*child);
     }
 }
+
+// The host keeps the keyboard. A click anywhere in the window hands the focus
+// to the first control inside it that wants it, and a focused button takes
+// the host's keys (the space bar presses it), so no button wants it.
+void leaveKeyboardWithHost(juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*>(child))
+            button->setWantsKeyboardFocus(false);
+        leaveKeyboardWithHost(*child);
+    }
+}
 } // namespace
 
 TarquellEditor::TarquellEditor(TarquellProcessor& p)
@@ -120,6 +133,7 @@ TarquellEditor::TarquellEditor(TarquellProcessor& p)
 
     letControlsPaintUnclipped(*this);
     presetBrowser.setPaintingIsUnclipped(true);
+    leaveKeyboardWithHost(*this);
 
     // A new instance starts from the first preset. An instance that has had a
     // state, preset or program applied keeps its sound: opening the window

@@ -1,4 +1,4 @@
-#include "editor/EditorTestSupport.h"
+#include "editor/HostWindow.h"
 
 #include "support/MessageLoop.h"
 
@@ -41,22 +41,15 @@ TEST_F(SettingsMenu, DarkModeSwitchesTheThemeAndTheFileAndOtherItemsKeepIt)
 // host, the editor sits in a frame window that stays and keeps the focus.
 TEST_F(SettingsMenu, ClosingTheWindowWithTheMenuOpenDismissesIt)
 {
-    if (!tq::test::displayAvailable())
+    tq::test::HostWindow host;
+    if (!host.open())
         GTEST_SKIP() << "needs a display";
-
-    juce::Component hostFrame;
-    hostFrame.setSize(TarquellEditor::editorWidth, TarquellEditor::editorHeight);
-    hostFrame.addToDesktop(0);
-    hostFrame.setVisible(true);
-    tq::test::pumpMessages(100);
-    hostFrame.getPeer()->grabFocus();
 
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE(round == 0 ? "first window" : "a new window");
         auto& editor = openEditor();
-        hostFrame.addAndMakeVisible(editor);
-        tq::test::pumpMessages(100);
+        host.hold(editor);
 
         editor.showSettingsMenu();
         tq::test::pumpMessages(200);
