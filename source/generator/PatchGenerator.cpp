@@ -5,6 +5,7 @@
 #include "engine/LFODest.h"
 #include "engine/LFORouting.h"
 #include "generator/LFOCurveBatchEdit.h"
+#include "generator/ValueDistributions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,11 @@ constexpr float audibleSlotAmount = 0.05f;
 PatchGenerator::PatchGenerator(TarquellProcessor& processorToWrite)
     : processor(&processorToWrite)
 {
+}
+
+void PatchGenerator::setSeed(juce::int64 seed)
+{
+    random = tq::seededRandom(seed);
 }
 
 void PatchGenerator::randomize(int) {}

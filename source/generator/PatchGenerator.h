@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/CurvePoint.h"
-#include "engine/HarmonicWavetable.h"
-#include "engine/VolumeShaper.h"
+#include "generator/GatePatterns.h"
 #include "generator/LockGroup.h"
+#include "generator/SpectrumGenerators.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,8 +22,8 @@ class TarquellProcessor;
 class PatchGenerator
 {
 public:
-    using Spectrum = std::array<float, tq::HarmonicWavetable::numHarmonics>;
-    using ShaperSteps = std::array<float, tq::VolumeShaper::numSteps>;
+    using Spectrum = tq::Spectrum;
+    using ShaperSteps = tq::ShaperSteps;
     static constexpr int numOperators = 3; // modulator 1, modulator 2, carrier
     static constexpr int numLFOs = 3;
 
@@ -43,6 +43,15 @@ public:
     // yet.
     void randomize(int mask);
     void mutate(float amount, int mask);
+
+    // ---- Random source ---------------------------------------------------
+
+    // Replays generations: the same seed and the same calls give the same
+    // patch, for tests and for reproducing a reported patch. Unseeded, the
+    // source starts from JUCE's own random seed.
+    void setSeed(juce::int64 seed);
+    // The source every value of a generation is drawn from.
+    juce::Random& randomSource() noexcept { return random; }
 
     // ---- Staging ---------------------------------------------------------
 
