@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 using tq::test::ThemeFixture;
@@ -145,7 +147,10 @@ TEST_F(ThemeFixture, OnlyTheWordDarkAroundWhiteSpaceStartsDark)
         if (c.dark)
             EXPECT_EQ(data.toString(), "dark");
         else
-            EXPECT_EQ(data, juce::MemoryBlock(c.content, strlen(c.content)));
+            // Compared as bytes: JUCE's block comparison hands a null pointer to
+            // memcmp when both blocks are empty.
+            EXPECT_EQ(std::string(static_cast<const char*>(data.getData()), data.getSize()),
+                      std::string(c.content));
     }
 }
 
