@@ -1,6 +1,8 @@
 #include "core/processor/ParameterIds.h"
 #include "core/processor/ParameterListeners.h"
 
+#include <cmath>
+
 namespace
 {
 namespace ids = tq::paramIds;
@@ -210,20 +212,31 @@ void TarquellProcessor::markCleanAfterLoad()
 {
     isDirty.store(false);
     suppressDirty.store(true);
-    const auto generation = ++cleanGeneration;
+    endQuietPeriodWhenDue(++cleanGeneration, juce::Time::getMillisecondCounterHiRes());
+}
 
+void TarquellProcessor::endQuietPeriodWhenDue(int64_t generation, double startedMs)
+{
+    // JUCE's timer thread counts the time it spent waiting for a busy message
+    // thread against timers started meanwhile, so a delayed call can come
+    // early (after a slow load, say); the period re-arms for what is left
+    // until it has really lasted its length.
+    const auto remainingMs = quietPeriodMs - (juce::Time::getMillisecondCounterHiRes() - startedMs);
     juce::WeakReference<TarquellProcessor> weakThis(this);
-    juce::Timer::callAfterDelay(quietPeriodMs,
-                                [weakThis, generation]
+    juce::Timer::callAfterDelay(juce::jmax(1, (int)std::ceil(remainingMs)),
+                                [weakThis, generation, startedMs]
                                 {
-                                    if (auto* processor = weakThis.get())
+                                    auto* processor = weakThis.get();
+                                    if (processor == nullptr ||
+                                        processor->cleanGeneration.load() != generation)
+                                        return;
+                                    if (juce::Time::getMillisecondCounterHiRes() - startedMs < quietPeriodMs)
                                     {
-                                        if (processor->cleanGeneration.load() == generation)
-                                        {
-                                            processor->suppressDirty.store(false);
-                                            processor->isDirty.store(false);
-                                        }
+                                        processor->endQuietPeriodWhenDue(generation, startedMs);
+                                        return;
                                     }
+                                    processor->suppressDirty.store(false);
+                                    processor->isDirty.store(false);
                                 });
 }
 

@@ -122,6 +122,9 @@ private:
 
     void markCleanAfterLoad();
     static constexpr int quietPeriodMs = 300;
+    // Ends the quiet period of the given clean generation once it has lasted
+    // quietPeriodMs since startedMs (a high-resolution millisecond counter).
+    void endQuietPeriodWhenDue(int64_t generation, double startedMs);
 
     // Applies a migrated tree to the parameters, with unreadable values replaced
     // by defaults, then closes the load: history, generation, quiet period.
