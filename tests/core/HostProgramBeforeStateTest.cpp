@@ -77,8 +77,8 @@ TEST(HostProgramBeforeState, NothingIsRetoldWithoutAProgramBeforeTheState)
         const char* name;
         bool programFirst, blockBetween;
     };
-    for (const auto& c : { Case{ "a state alone", false, false },
-                           Case{ "a program played before the state", true, true } })
+    for (const auto& c :
+         { Case{ "a state alone", false, false }, Case{ "a program played before the state", true, true } })
     {
         SCOPED_TRACE(c.name);
         TarquellProcessor processor;
