@@ -71,6 +71,9 @@ void PitchEnvDisplay::paint(juce::Graphics& g)
 
     if (raw(ids::penvOn) <= 0.5f)
     {
+        // In the text colour, dimmed: the zero line's colour is all but the
+        // graph's own in the dark theme, where it would leave "OFF" unread.
+        g.setColour(themeColour(4).withAlpha(0.45f));
         g.setFont(monoFont(9.0f));
         g.drawText("OFF", background.toNearestInt(), juce::Justification::centred, true);
         return;
