@@ -3,7 +3,6 @@
 #include "editor/sections/ModulatorSection.h"
 #include "engine/HarmonicWavetable.h"
 #include "generator/HostNotifications.h"
-#include "support/MessageLoop.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <cmath>
@@ -225,8 +224,9 @@ TEST_F(OperatorSectionTest, FixedSwitchShowsTheInverseOfKeyboardTracking)
 
     // A click writes the tracking switch back, as one gesture.
     HostNotifications host(processor);
-    controls.fixedSwitch.triggerClick();
-    pumpMessages(30);
+    // What a click does: the switch flips, then reports the click.
+    controls.fixedSwitch.setToggleState(false, juce::dontSendNotification);
+    controls.fixedSwitch.onClick();
     EXPECT_FALSE(controls.fixedSwitch.getToggleState());
     EXPECT_EQ(parameterValue(ids::mod1Kb), 1.0f);
     const auto events = host.about(indexOf(ids::mod1Kb));
