@@ -333,5 +333,31 @@ TEST_F(OperatorSectionTest, NoMousePositionOnTheBarsAtAnySizeWritesANaN)
     }
 }
 
+class OperatorSectionsInEditor : public EditorTest
+{
+};
+
+TEST_F(OperatorSectionsInEditor, ALoadedPresetClosesEveryHarmonicView)
+{
+    auto& editor = openEditor();
+    editor.setAdvancedPage(true);
+    editor.timerCallback(); // takes in the state the window opened on
+    auto& mod1 = dynamic_cast<ModulatorSection&>(probe->panel(0));
+    auto& mod2 = dynamic_cast<ModulatorSection&>(probe->panel(1));
+    auto& carrier = dynamic_cast<CarrierSection&>(probe->panel(2));
+    mod1.setHarmonicView(true);
+    mod2.setHarmonicView(true);
+    carrier.setHarmonicView(true);
+    editor.timerCallback();
+    ASSERT_TRUE(mod1.isHarmonicViewOpen() && mod2.isHarmonicViewOpen() && carrier.isHarmonicViewOpen());
+
+    processor.loadPreset(3);
+    editor.timerCallback();
+    EXPECT_FALSE(mod1.isHarmonicViewOpen());
+    EXPECT_FALSE(mod2.isHarmonicViewOpen());
+    EXPECT_FALSE(carrier.isHarmonicViewOpen());
+    EXPECT_TRUE(carrier.envelopeGraph.isVisible());
+}
+
 } // namespace
 } // namespace tq::test
