@@ -18,6 +18,9 @@ ShaperDisplay::ShaperDisplay(tq::VolumeShaper::Steps& stepsToShow,
     onWriteStep = nullptr;
     onEditEnd = nullptr;
     coarseMode = false;
+    // Opaque, so that the playhead's frames paint this graph alone and not
+    // the whole editor behind it.
+    setOpaque(true);
     startTimerHz(30);
 }
 
@@ -46,6 +49,9 @@ float ShaperDisplay::shownLevel(int bar) const
 
 void ShaperDisplay::paint(juce::Graphics& g)
 {
+    // The panel's own surface around the rounded graph (the display sits on
+    // the flat middle of its panel).
+    g.fillAll(themeColour(0));
     const auto background = getLocalBounds().reduced(1).toFloat();
     g.setColour(themeColour(9));
     g.fillRoundedRectangle(background.getWidth() > 0.0f ? background : juce::Rectangle<float>(), 3.0f);
