@@ -16,14 +16,14 @@ TEST(EffectFormatters, DelayReverbAndPercentTexts)
     {
         juce::String text, expected;
     } cases[] = {
-        { delayTimeText(0.35f), "350ms" },     { delayTimeText(0.01f), "10ms" },
-        { delayTimeText(0.3333f), "333.3ms" }, { delayTimeText(1.2f), "1.20s" },
-        { delayTimeText(1.0f), "1.00s" },      { delayTimeText(2.0f), "2.00s" },
-        { preDelayText(57.9f), "57ms" },       { preDelayText(0.0f), "0ms" },
-        { preDelayText(200.0f), "200ms" },     { percentText(0.999f), "99%" },
-        { percentText(0.57f), "57%" },         { percentText(0.005f), "0%" },
-        { percentText(0.9f), "90%" },          { tempoDivisionName(3), "1/4" },
-        { tempoDivisionName(8), "1/8T" },
+        { sectionText::delayTime(0.35f), "350ms" },     { sectionText::delayTime(0.01f), "10ms" },
+        { sectionText::delayTime(0.3333f), "333.3ms" }, { sectionText::delayTime(1.2f), "1.20s" },
+        { sectionText::delayTime(1.0f), "1.00s" },      { sectionText::delayTime(2.0f), "2.00s" },
+        { sectionText::preDelay(57.9f), "57ms" },       { sectionText::preDelay(0.0f), "0ms" },
+        { sectionText::preDelay(200.0f), "200ms" },     { sectionText::percent(0.999f), "99%" },
+        { sectionText::percent(0.57f), "57%" },         { sectionText::percent(0.005f), "0%" },
+        { sectionText::percent(0.9f), "90%" },          { sectionText::tempoDivision(3), "1/4" },
+        { sectionText::tempoDivision(8), "1/8T" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.text, c.expected);

@@ -31,11 +31,14 @@ TEST(VolumeShaperFormatters, RateDivisionAndDepthTexts)
     {
         juce::String text, expected;
     } cases[] = {
-        { rateText(4.0f), "4.0 Hz" },     { rateText(0.1f), "0.1 Hz" },     { rateText(12.34f), "12.3 Hz" },
-        { rateText(20.0f), "20.0 Hz" },   { tempoDivisionName(1), "1/1" },  { tempoDivisionName(3), "1/4" },
-        { tempoDivisionName(6), "1/32" }, { tempoDivisionName(7), "1/4T" }, { tempoDivisionName(9), "1/16T" },
-        { tempoDivisionName(0), "" },     { tempoDivisionName(10), "" },    { percentText(0.75f), "75%" },
-        { percentText(0.999f), "99%" },   { percentText(0.0f), "0%" },      { percentText(1.0f), "100%" },
+        { sectionText::rate(4.0f), "4.0 Hz" },      { sectionText::rate(0.1f), "0.1 Hz" },
+        { sectionText::rate(12.34f), "12.3 Hz" },   { sectionText::rate(20.0f), "20.0 Hz" },
+        { sectionText::tempoDivision(1), "1/1" },   { sectionText::tempoDivision(3), "1/4" },
+        { sectionText::tempoDivision(6), "1/32" },  { sectionText::tempoDivision(7), "1/4T" },
+        { sectionText::tempoDivision(9), "1/16T" }, { sectionText::tempoDivision(0), "" },
+        { sectionText::tempoDivision(10), "" },     { sectionText::percent(0.75f), "75%" },
+        { sectionText::percent(0.999f), "99%" },    { sectionText::percent(0.0f), "0%" },
+        { sectionText::percent(1.0f), "100%" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.text, c.expected);

@@ -49,6 +49,11 @@ float ShaperDisplay::shownLevel(int bar) const
 
 void ShaperDisplay::paint(juce::Graphics& g)
 {
+    // What this paint shows, so that the timer repaints only on a change
+    // from it (a first tick after the first paint repaints nothing).
+    lastDrawnSum = weightedSum();
+    lastDrawnCoarse = coarseMode;
+
     // The panel's own surface around the rounded graph (the display sits on
     // the flat middle of its panel).
     g.fillAll(themeColour(0));

@@ -50,6 +50,7 @@ private:
     const tq::RelaxedAtomic<double>& phase;
 
     float lastDrawnPhase = -1.0f;
+    // Written by paint as well as by the timer.
     float lastDrawnSum = -1.0f;
     bool lastDrawnCoarse = false;
     int lastDrawnColumn = -1;

@@ -12,11 +12,11 @@ namespace
 constexpr int numDivisions = 9;
 
 const std::array<EffectPanel::KnobSpec, EffectPanel::numKnobs> delayKnobs = { {
-    { ids::dlyTime, "Time", tq::DlyTime, delayTimeText },
-    { ids::dlyFeed, "Fdbk", tq::DlyFeed, percentText },
-    { ids::dlyDamp, "Damp", tq::DlyDamp, percentText },
-    { ids::dlySpread, "Sprd", tq::DlySprd, percentText },
-    { ids::dlyMix, "Mix", tq::DlyMix, percentText },
+    { ids::dlyTime, "Time", tq::DlyTime, sectionText::delayTime },
+    { ids::dlyFeed, "Fdbk", tq::DlyFeed, sectionText::percent },
+    { ids::dlyDamp, "Damp", tq::DlyDamp, sectionText::percent },
+    { ids::dlySpread, "Sprd", tq::DlySprd, sectionText::percent },
+    { ids::dlyMix, "Mix", tq::DlyMix, sectionText::percent },
 } };
 } // namespace
 
@@ -28,7 +28,7 @@ DelaySection::DelaySection(juce::AudioProcessorValueTreeState& state)
         pingAttachment = std::make_unique<juce::ButtonParameterAttachment>(*parameter, pingButton);
     addAndMakeVisible(pingButton);
 
-    setUpModulatableKnob(division, apvts, nullptr, tq::DlyTime, 180);
+    sectionControls::setUpModKnob(division, apvts, {}, tq::DlyTime, 180);
     division.setRange(1.0, (double)numDivisions, 1.0);
     division.onValueChange = [this] { divisionChanged(); };
     addChildComponent(division);
@@ -55,7 +55,7 @@ DelaySection::~DelaySection()
 
 int DelaySection::syncValue() const
 {
-    return rawIntValue(apvts, ids::dlySync);
+    return sectionControls::rawInt(apvts, ids::dlySync);
 }
 
 void DelaySection::refreshSyncMode()
@@ -77,7 +77,7 @@ void DelaySection::divisionChanged()
         return;
     const int d = juce::jlimit(1, numDivisions, (int)division.getValue());
     rememberedDivision = d;
-    writeParameterValue(apvts, ids::dlySync, (float)d);
+    sectionControls::writeValue(apvts, ids::dlySync, (float)d);
 }
 
 void DelaySection::buildModeItems(juce::PopupMenu& menu, int firstId)
@@ -93,9 +93,9 @@ void DelaySection::modeChosen(int id)
     if (apvts.getParameter(ids::dlySync) == nullptr)
         return;
     if (id == timeModeItemId)
-        writeParameterValue(apvts, ids::dlySync, 0.0f);
+        sectionControls::writeValue(apvts, ids::dlySync, 0.0f);
     else if (id == syncModeItemId)
-        writeParameterValue(apvts, ids::dlySync, (float)rememberedDivision);
+        sectionControls::writeValue(apvts, ids::dlySync, (float)rememberedDivision);
 }
 
 juce::String DelaySection::labelText(int column)
@@ -104,7 +104,7 @@ juce::String DelaySection::labelText(int column)
         return EffectPanel::labelText(column);
     const int sync = syncValue();
     if (sync >= 1)
-        return tempoDivisionName(sync);
+        return sectionText::tempoDivision(sync);
     return EffectPanel::labelText(column);
 }
 

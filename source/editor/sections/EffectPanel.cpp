@@ -13,15 +13,7 @@ EffectPanel::EffectPanel(juce::AudioProcessorValueTreeState& state, const char* 
     addAndMakeVisible(onButton);
 
     for (size_t i = 0; i < specs.size(); ++i)
-    {
-        const auto& spec = specs[i];
-        setUpModulatableKnob(knobs[i], apvts, spec.parameter, spec.destination);
-        if (auto* parameter = apvts.getParameter(spec.parameter))
-            knobAttachments[i] = std::make_unique<juce::SliderParameterAttachment>(*parameter, knobs[i]);
-        addAndMakeVisible(knobs[i]);
-        setUpCaptionLabel(labels[i], spec.caption);
-        addAndMakeVisible(labels[i]);
-    }
+        knobAttachments[i] = sectionControls::addCaptionedKnob(*this, knobs[i], labels[i], apvts, specs[i]);
 }
 
 EffectPanel::~EffectPanel() = default;
@@ -29,8 +21,8 @@ EffectPanel::~EffectPanel() = default;
 juce::String EffectPanel::labelText(int column)
 {
     const auto& spec = specs[(size_t)column];
-    auto& k = knobs[(size_t)column];
-    return captionOrValue(k, spec.caption, spec.valueText((float)k.getValue()));
+    const auto& k = knobs[(size_t)column];
+    return k.isMouseOverOrDragging() ? spec.valueText((float)k.getValue()) : juce::String(spec.caption);
 }
 
 void EffectPanel::timerCallback()

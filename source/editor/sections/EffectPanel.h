@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/sections/SectionControls.h"
 #include "editor/widgets/ModSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,13 +20,7 @@ public:
     static constexpr int rowHeight = 48;
     static constexpr int labelHeight = 12;
 
-    struct KnobSpec
-    {
-        const char* parameter;
-        const char* caption;
-        int destination; // a tq::LFODest
-        juce::String (*valueText)(float value);
-    };
+    using KnobSpec = sectionControls::CaptionedKnob;
 
     EffectPanel(juce::AudioProcessorValueTreeState& apvts, const char* onParameter,
                 const std::array<KnobSpec, numKnobs>& knobs);

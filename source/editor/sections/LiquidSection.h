@@ -12,11 +12,11 @@ public:
     explicit LiquidSection(juce::AudioProcessorValueTreeState& state)
         : EffectPanel(state, tq::paramIds::liqOn,
                       { {
-                          { tq::paramIds::liqRate, "Rate", tq::LiqRate, percentText },
-                          { tq::paramIds::liqDepth, "Depth", tq::LiqDpth, percentText },
-                          { tq::paramIds::liqTone, "Tone", tq::LiqTone, percentText },
-                          { tq::paramIds::liqFeed, "Feed", tq::LiqFeed, percentText },
-                          { tq::paramIds::liqMix, "Mix", tq::LiqMix, percentText },
+                          { tq::paramIds::liqRate, "Rate", tq::LiqRate, sectionText::percent },
+                          { tq::paramIds::liqDepth, "Depth", tq::LiqDpth, sectionText::percent },
+                          { tq::paramIds::liqTone, "Tone", tq::LiqTone, sectionText::percent },
+                          { tq::paramIds::liqFeed, "Feed", tq::LiqFeed, sectionText::percent },
+                          { tq::paramIds::liqMix, "Mix", tq::LiqMix, sectionText::percent },
                       } })
     {
         startTimerHz(5);

@@ -12,11 +12,11 @@ public:
     explicit ReverbSection(juce::AudioProcessorValueTreeState& state)
         : EffectPanel(state, tq::paramIds::revOn,
                       { {
-                          { tq::paramIds::revSize, "Size", tq::RevSize, percentText },
-                          { tq::paramIds::revDamp, "Damp", tq::RevDamp, percentText },
-                          { tq::paramIds::revWidth, "Width", tq::RevWdth, percentText },
-                          { tq::paramIds::revPdly, "PDly", tq::RevPdly, preDelayText },
-                          { tq::paramIds::revMix, "Mix", tq::RevMix, percentText },
+                          { tq::paramIds::revSize, "Size", tq::RevSize, sectionText::percent },
+                          { tq::paramIds::revDamp, "Damp", tq::RevDamp, sectionText::percent },
+                          { tq::paramIds::revWidth, "Width", tq::RevWdth, sectionText::percent },
+                          { tq::paramIds::revPdly, "PDly", tq::RevPdly, sectionText::preDelay },
+                          { tq::paramIds::revMix, "Mix", tq::RevMix, sectionText::percent },
                       } })
     {
         startTimerHz(5);

@@ -12,11 +12,11 @@ public:
     explicit RubberSection(juce::AudioProcessorValueTreeState& state)
         : EffectPanel(state, tq::paramIds::rubOn,
                       { {
-                          { tq::paramIds::rubTone, "Tone", tq::RubTone, percentText },
-                          { tq::paramIds::rubStretch, "Strch", tq::RubStr, percentText },
-                          { tq::paramIds::rubFeed, "Feed", tq::RubFeed, percentText },
-                          { tq::paramIds::rubWarp, "Warp", tq::RubWarp, percentText },
-                          { tq::paramIds::rubMix, "Mix", tq::RubMix, percentText },
+                          { tq::paramIds::rubTone, "Tone", tq::RubTone, sectionText::percent },
+                          { tq::paramIds::rubStretch, "Strch", tq::RubStr, sectionText::percent },
+                          { tq::paramIds::rubFeed, "Feed", tq::RubFeed, sectionText::percent },
+                          { tq::paramIds::rubWarp, "Warp", tq::RubWarp, sectionText::percent },
+                          { tq::paramIds::rubMix, "Mix", tq::RubMix, sectionText::percent },
                       } })
     {
         startTimerHz(5);

@@ -1,8 +1,12 @@
 #include "editor/sections/SectionControls.h"
 
 #include "editor/EditorFonts.h"
+#include "editor/widgets/ModSlider.h"
 
-void setUpSectionKnob(juce::Slider& knob, int dragPixels)
+namespace sectionControls
+{
+
+void setUpKnob(juce::Slider& knob, int dragPixels)
 {
     knob.setSliderStyle(juce::Slider::RotaryVerticalDrag);
     knob.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
@@ -10,52 +14,85 @@ void setUpSectionKnob(juce::Slider& knob, int dragPixels)
     knob.setMouseDragSensitivity(dragPixels);
 }
 
-void setUpModulatableKnob(ModSlider& knob, juce::AudioProcessorValueTreeState& apvts, const char* parameter,
-                          int destination, int dragPixels)
+void setUpModKnob(ModSlider& knob, juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId,
+                  tq::LFODest destination, int dragPixels)
 {
-    setUpSectionKnob(knob, dragPixels);
+    setUpKnob(knob, dragPixels);
+    // The knob's menu resets the parameter named by its component id.
+    knob.setComponentID(parameterId);
     knob.apvts = &apvts;
     knob.destination = destination;
-    if (parameter != nullptr)
-    {
-        knob.setComponentID(parameter);
-        if (auto* p = apvts.getParameter(parameter))
-            knob.setDoubleClickReturnValue(true, p->convertFrom0to1(p->getDefaultValue()),
-                                           juce::ModifierKeys::altModifier);
-    }
-    // The modulation ring draws outside the knob's bounds.
     knob.setPaintingIsUnclipped(true);
     knob.startTimerHz(20);
 }
 
-void setUpCaptionLabel(juce::Label& label, const juce::String& text)
+void setUpLabel(juce::Label& label, const juce::String& text, bool small)
 {
     label.setText(text, juce::dontSendNotification);
     label.setJustificationType(juce::Justification::centred);
+    if (small)
+        label.setFont(monoFont(9.0f));
 }
 
-void setUpSmallLabel(juce::Label& label, const juce::String& text)
+void setUpCombo(juce::ComboBox& combo, const juce::StringArray& items)
 {
-    setUpCaptionLabel(label, text);
-    label.setFont(monoFont(9.0f));
+    combo.addItemList(items, 1);
+    combo.setWantsKeyboardFocus(false);
 }
 
-juce::String captionOrValue(const juce::Slider& knob, const juce::String& caption,
-                            const juce::String& valueText)
+void showCaptionOrValue(juce::Label& label, const juce::Slider& knob, const juce::String& caption,
+                        const juce::String& valueText)
 {
-    return knob.isMouseOverOrDragging(false) ? valueText : caption;
+    label.setText(knob.isMouseOverOrDragging() ? valueText : caption, juce::dontSendNotification);
 }
 
-int rawIntValue(juce::AudioProcessorValueTreeState& apvts, const juce::String& parameter)
+std::unique_ptr<juce::SliderParameterAttachment> addCaptionedKnob(juce::Component& owner, ModSlider& knob,
+                                                                  juce::Label& label,
+                                                                  juce::AudioProcessorValueTreeState& apvts,
+                                                                  const CaptionedKnob& entry, bool smallLabel)
 {
-    if (auto* value = apvts.getRawParameterValue(parameter))
+    setUpModKnob(knob, apvts, entry.parameter, entry.destination);
+    setUpLabel(label, entry.caption, smallLabel);
+    owner.addAndMakeVisible(knob);
+    owner.addAndMakeVisible(label);
+    auto* parameter = apvts.getParameter(entry.parameter);
+    return parameter != nullptr ? std::make_unique<juce::SliderParameterAttachment>(*parameter, knob)
+                                : nullptr;
+}
+
+void showCaptionOrValue(juce::Label& label, const juce::Slider& knob, const CaptionedKnob& entry)
+{
+    showCaptionOrValue(label, knob, entry.caption, entry.valueText((float)knob.getValue()));
+}
+
+juce::Array<juce::Rectangle<int>> columns(juce::Rectangle<int> row, int count)
+{
+    juce::Array<juce::Rectangle<int>> cells;
+    const int width = row.getWidth() / juce::jmax(1, count);
+    for (int i = 0; i < count - 1; ++i)
+        cells.add(row.removeFromLeft(width));
+    cells.add(row);
+    return cells;
+}
+
+void placeKnobAboveLabel(juce::Rectangle<int> cell, juce::Component& knob, juce::Component& label,
+                         int labelHeight)
+{
+    label.setBounds(cell.removeFromBottom(labelHeight));
+    knob.setBounds(cell);
+}
+
+int rawInt(juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId)
+{
+    if (auto* value = apvts.getRawParameterValue(parameterId))
         return (int)value->load();
     return 0;
 }
 
-void writeParameterValue(juce::AudioProcessorValueTreeState& apvts, const juce::String& parameter,
-                         float value)
+void writeValue(juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId, float value)
 {
-    if (auto* p = apvts.getParameter(parameter))
-        p->setValueNotifyingHost(p->convertTo0to1(value));
+    if (auto* parameter = apvts.getParameter(parameterId))
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
+
+} // namespace sectionControls

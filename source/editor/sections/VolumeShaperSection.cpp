@@ -60,30 +60,31 @@ VolumeShaperSection::VolumeShaperSection(juce::AudioProcessorValueTreeState& sta
         *parameterOf(apvts, ids::shaperRetrig), retrigButton);
     addAndMakeVisible(retrigButton);
 
-    setUpModulatableKnob(rate, apvts, ids::shaperRate, tq::ShpRate);
+    sectionControls::setUpModKnob(rate, apvts, ids::shaperRate, tq::ShpRate);
     rateAttachment =
         std::make_unique<juce::SliderParameterAttachment>(*parameterOf(apvts, ids::shaperRate), rate);
     addAndMakeVisible(rate);
-    setUpSmallLabel(rateValue, {});
+    sectionControls::setUpLabel(rateValue, {}, true);
     addAndMakeVisible(rateValue);
 
-    setUpSectionKnob(division);
+    sectionControls::setUpKnob(division);
     division.setRange(1.0, (double)numDivisions, 1.0);
     division.onValueChange = [this] { divisionChanged(); };
     addChildComponent(division);
-    setUpSmallLabel(divisionValue, {});
+    sectionControls::setUpLabel(divisionValue, {}, true);
     addChildComponent(divisionValue);
 
-    setUpModulatableKnob(depth, apvts, ids::shaperDepth, tq::ShpDep);
+    sectionControls::setUpModKnob(depth, apvts, ids::shaperDepth, tq::ShpDep);
     depthAttachment =
         std::make_unique<juce::SliderParameterAttachment>(*parameterOf(apvts, ids::shaperDepth), depth);
     addAndMakeVisible(depth);
-    setUpSmallLabel(depthCaption, "Depth");
+    sectionControls::setUpLabel(depthCaption, "Depth", true);
     addAndMakeVisible(depthCaption);
 
-    // "Sidechain" until the first tick when no shape matches.
-    shapeBox.setSelectedItemIndex(juce::jmax(findMatchingShape(), 0), juce::dontSendNotification);
-    const int sync = rawIntValue(apvts, ids::shaperSync);
+    // The matching shape, or no name when none matches: a stand-in name
+    // would be wrong until the first tick and then repaint an idle panel.
+    shapeBox.setSelectedItemIndex(findMatchingShape(), juce::dontSendNotification);
+    const int sync = sectionControls::rawInt(apvts, ids::shaperSync);
     syncButton.setToggleState(sync > 0, juce::dontSendNotification);
     if (sync > 0)
     {
@@ -151,14 +152,14 @@ void VolumeShaperSection::syncClicked()
 {
     if (syncButton.getToggleState())
     {
-        writeParameterValue(apvts, ids::shaperSync, (float)lastDivision);
+        sectionControls::writeValue(apvts, ids::shaperSync, (float)lastDivision);
     }
     else
     {
-        const int current = rawIntValue(apvts, ids::shaperSync);
+        const int current = sectionControls::rawInt(apvts, ids::shaperSync);
         if (current > 0)
             lastDivision = current;
-        writeParameterValue(apvts, ids::shaperSync, 0.0f);
+        sectionControls::writeValue(apvts, ids::shaperSync, 0.0f);
     }
     refreshSyncMode();
     resized();
@@ -167,23 +168,23 @@ void VolumeShaperSection::syncClicked()
 void VolumeShaperSection::divisionChanged()
 {
     const int d = (int)division.getValue();
-    writeParameterValue(apvts, ids::shaperSync, (float)d);
+    sectionControls::writeValue(apvts, ids::shaperSync, (float)d);
     lastDivision = d;
     refreshSyncMode();
 }
 
 void VolumeShaperSection::refreshSyncMode()
 {
-    const int sync = rawIntValue(apvts, ids::shaperSync);
+    const int sync = sectionControls::rawInt(apvts, ids::shaperSync);
     const bool free = sync < 1;
     rate.setVisible(free);
     rateValue.setVisible(free);
     division.setVisible(!free);
     divisionValue.setVisible(!free);
     if (free)
-        rateValue.setText(rateText(rawValue(ids::shaperRate)), juce::dontSendNotification);
+        rateValue.setText(sectionText::rate(rawValue(ids::shaperRate)), juce::dontSendNotification);
     else if (sync <= numDivisions)
-        divisionValue.setText(tempoDivisionName(sync), juce::dontSendNotification);
+        divisionValue.setText(sectionText::tempoDivision(sync), juce::dontSendNotification);
 }
 
 int VolumeShaperSection::findMatchingShape() const
@@ -202,7 +203,7 @@ int VolumeShaperSection::findMatchingShape() const
 
 void VolumeShaperSection::timerCallback()
 {
-    const int sync = rawIntValue(apvts, ids::shaperSync);
+    const int sync = sectionControls::rawInt(apvts, ids::shaperSync);
     if (syncButton.getToggleState() != (sync > 0))
     {
         syncButton.setToggleState(sync > 0, juce::dontSendNotification);
@@ -212,8 +213,8 @@ void VolumeShaperSection::timerCallback()
         division.setValue((double)sync, juce::dontSendNotification);
     refreshSyncMode();
 
-    depthCaption.setText(captionOrValue(depth, "Depth", percentText((float)depth.getValue())),
-                         juce::dontSendNotification);
+    sectionControls::showCaptionOrValue(depthCaption, depth, "Depth",
+                                        sectionText::percent((float)depth.getValue()));
 
     const int match = findMatchingShape();
     if (match != shapeBox.getSelectedItemIndex())
