@@ -5,6 +5,7 @@
 #include "host/DataRoot.h"
 #include "host/EditorSession.h"
 #include "host/HostOptions.h"
+#include "host/IdleAudio.h"
 #include "host/IdleCost.h"
 #include "host/MidiSource.h"
 #include "host/OfflineRenderer.h"
@@ -101,7 +102,11 @@ juce::Result showEditor(juce::AudioPluginInstance& plugin, const HostOptions& op
 
     if (options.wantsIdleCost())
     {
+        std::unique_ptr<IdleAudio> audio;
+        if (options.idleAudio)
+            audio = std::make_unique<IdleAudio>(plugin, options.sampleRate, options.blockSize);
         const auto cost = measureIdleCost(*options.idleCostSeconds);
+        audio.reset();
         report << "Idle cost: " << juce::String(cost.messageThreadPercent, 2)
                << "% of one core on the message thread (whole process "
                << juce::String(cost.processPercent, 2) << "%) over " << juce::String(cost.seconds, 1) << " s"

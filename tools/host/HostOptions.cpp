@@ -132,6 +132,8 @@ juce::Result readOption(const juce::String& option, ArgumentReader& reader, Host
             return result;
         options.idleCostSeconds = seconds;
     }
+    else if (option == "--idle-audio")
+        options.idleAudio = true;
     else if (option == "--theme")
     {
         if (auto result = reader.value(option, options.theme); result.failed())
@@ -209,6 +211,9 @@ juce::Result parseHostOptions(const juce::StringArray& args, HostOptions& option
     if (!options.wantsEditor() && (options.theme.isNotEmpty() || options.advancedPage))
         return juce::Result::fail("--theme and --page need --screenshot or --idle-cost");
 
+    if (options.idleAudio && !options.wantsIdleCost())
+        return juce::Result::fail("--idle-audio needs --idle-cost");
+
     if (options.wantsStress() && (options.printJson || options.printInfo))
         return juce::Result::fail(
             "--stress prints its own JSON and cannot be combined with --info or --json");
@@ -258,6 +263,10 @@ Actions, always run in this order:
                        same window), leave it idle for that long and print the
                        CPU time the message thread spent, in percent of one
                        core, and that of the whole process
+  --idle-audio         with --idle-cost: run the plug-in's audio callback in
+                       real time (no MIDI, --sample-rate and --block-size)
+                       while the editor idles, so displays that the audio
+                       thread feeds keep moving
 
 Editor settings (--screenshot and --idle-cost):
   --theme light|dark   write this theme into the plug-in's preference file

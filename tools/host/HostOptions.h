@@ -36,7 +36,8 @@ struct HostOptions
     // The editor, shown in a real window on the X display.
     juce::File screenshotTo;
     std::optional<double> idleCostSeconds;
-    juce::String theme; // "light", "dark" or empty for the plug-in's own choice
+    bool idleAudio = false; // keep the audio callback running while idle
+    juce::String theme;     // "light", "dark" or empty for the plug-in's own choice
     bool advancedPage = false;
 
     bool wantsRender() const { return renderTo != juce::File(); }

@@ -158,6 +158,9 @@ void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         volumeShaper.process(buffer.getArrayOfWritePointers(), numChannels, numSamples, shaperTable,
                              retriggerPosition);
     }
+    // Also while the shaper is off: it holds its phase then, and a reset has
+    // just set it back to the start.
+    shaperPhase.store(volumeShaper.getPhase());
 
     if (numChannels >= 1)
         scopeLeft.write(buffer.getReadPointer(0), numSamples);

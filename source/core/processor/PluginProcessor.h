@@ -200,6 +200,11 @@ public:
     // Volume-shaper step gains 0..1, the mirror of SHAPER_S00..SHAPER_S31.
     std::array<tq::RelaxedAtomic<float>, 32> shaperTable;
 
+    // Where the volume shaper stands in its cycle (0..1), published by the
+    // audio thread once per block for the editor's playhead.
+    tq::RelaxedAtomic<double> shaperPhase{ 0.0 };
+    static_assert(std::atomic<double>::is_always_lock_free, "the audio thread must not lock to publish");
+
 private:
     tq::VolumeShaper volumeShaper;
     ShaperParams shaperParams;

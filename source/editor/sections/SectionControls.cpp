@@ -82,4 +82,17 @@ void placeKnobAboveLabel(juce::Rectangle<int> cell, juce::Component& knob, juce:
     knob.setBounds(cell);
 }
 
+int rawInt(juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId)
+{
+    if (auto* value = apvts.getRawParameterValue(parameterId))
+        return (int)value->load();
+    return 0;
+}
+
+void writeValue(juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId, float value)
+{
+    if (auto* parameter = apvts.getParameter(parameterId))
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+}
+
 } // namespace sectionControls

@@ -64,4 +64,11 @@ juce::Array<juce::Rectangle<int>> columns(juce::Rectangle<int> row, int count);
 void placeKnobAboveLabel(juce::Rectangle<int> cell, juce::Component& knob, juce::Component& label,
                          int labelHeight = 12);
 
+// The raw value of a choice or integer parameter, truncated; 0 when missing.
+int rawInt(juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId);
+
+// Sets a parameter to a value in its own units and tells the host; nothing
+// when the parameter is missing.
+void writeValue(juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId, float value);
+
 } // namespace sectionControls

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace sectionText
 {
@@ -85,6 +86,31 @@ juce::String semitones(float value)
 {
     const int n = (int)value;
     return (n > 0 ? "+" : "") + juce::String(n) + "st";
+}
+
+juce::String delayTime(float seconds)
+{
+    return portamento(seconds);
+}
+
+juce::String preDelay(float milliseconds)
+{
+    return juce::String((int)milliseconds) + "ms";
+}
+
+juce::String rate(float hertz)
+{
+    return juce::String(hertz, 1) + " Hz";
+}
+
+juce::String tempoDivision(int division)
+{
+    static const char* const names[] = {
+        "1/1", "1/2", "1/4", "1/8", "1/16", "1/32", "1/4T", "1/8T", "1/16T"
+    };
+    if (division < 1 || division > (int)std::size(names))
+        return {};
+    return names[division - 1];
 }
 
 } // namespace sectionText

@@ -44,4 +44,17 @@ juce::String portamento(float seconds);
 // The pitch envelope amount in whole semitones: "+12st", "-7st", "0st".
 juce::String semitones(float value);
 
+// A delay time in seconds, as the portamento: "350ms", "1.20s".
+juce::String delayTime(float seconds);
+
+// The reverb's pre-delay in whole milliseconds: "57ms".
+juce::String preDelay(float milliseconds);
+
+// A free-running rate with one decimal: "4.0 Hz".
+juce::String rate(float hertz);
+
+// The tempo division of a sync choice 1..9, "1/1" .. "1/16T"; empty for any
+// other value, including 0 (free-running).
+juce::String tempoDivision(int division);
+
 } // namespace sectionText
