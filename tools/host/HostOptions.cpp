@@ -94,7 +94,16 @@ juce::Result readOption(const juce::String& option, ArgumentReader& reader, Host
     else if (option == "--json")
         options.printJson = true;
     else if (option == "--float")
-        options.floatSamples = true;
+        options.integerBits = 0;
+    else if (option == "--bits")
+    {
+        double bits = 0;
+        if (auto result = reader.wholeNumber(option, 16.0, 24.0, bits); result.failed())
+            return result;
+        if (bits != 16.0 && bits != 24.0)
+            return juce::Result::fail("option --bits expects 16 or 24, got " + juce::String((int)bits));
+        options.integerBits = (int)bits;
+    }
     else if (option == "--render")
         return reader.path(option, options.renderTo);
     else if (option == "--midi")
@@ -286,7 +295,11 @@ Render settings:
                        length the plug-in reports)
   --sample-rate HZ     8000 to 384000 (default 48000)
   --block-size N       samples per process call, 1 to 8192 (default 512)
-  --float              write 32-bit float samples (default 24-bit integer)
+  --float              write 32-bit float samples (the default): nothing
+                       above 0 dBFS is lost
+  --bits 16|24         write integer samples of that size instead; samples
+                       beyond full scale clip, and a warning on standard
+                       error gives how many did
 
 Other:
   --help, -h           print this text

@@ -25,7 +25,8 @@ struct HostOptions
     int blockSize = 512;
     std::optional<double> lengthSeconds;
     std::optional<double> tailSeconds;
-    bool floatSamples = false;
+    // 0 for 32-bit float samples, else 16 or 24 for integer samples.
+    int integerBits = 0;
 
     std::optional<juce::uint32> stressSeed;
 

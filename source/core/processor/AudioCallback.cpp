@@ -35,6 +35,34 @@ void TarquellProcessor::announceRestoredValuesToHost()
 
 void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples <= maxSliceSamples)
+    {
+        processSlice(buffer, midi);
+        return;
+    }
+
+    // The global LFOs, the effects' settings and the shaper's controls move
+    // once per callback. A host that bounces with blocks of thousands of
+    // samples would otherwise hear a fast LFO as a slow stepped wobble, so a
+    // long block plays as the run of short blocks it contains: the render is
+    // the one a host calling with 512-sample blocks would get.
+    for (int start = 0; start < numSamples; start += maxSliceSamples)
+    {
+        const int length = juce::jmin(maxSliceSamples, numSamples - start);
+        const bool last = start + length >= numSamples;
+        // Events stamped past the block's end stay with its last slice, as
+        // they would reach the synthesiser in one unsliced call.
+        sliceMidi.clear();
+        sliceMidi.addEvents(midi, start, last ? -1 : length, -start);
+        juce::AudioBuffer<float> slice(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                       length);
+        processSlice(slice, sliceMidi);
+    }
+}
+
+void TarquellProcessor::processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
     const juce::ScopedNoDenormals noDenormals;
     announceRestoredValuesToHost();
 

@@ -140,6 +140,10 @@ private:
     // The host's tempo, or the default when it reports none.
     float hostTempo() const;
 
+    // One run of the callback's per-block steps over at most maxSliceSamples
+    // samples; processBlock cuts longer host blocks into such slices.
+    void processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
     static juce::StringArray curveParameterIDs();
     juce::StringArray allParameterIDs() const;
 
@@ -157,6 +161,16 @@ private:
     std::unique_ptr<DirtyListener> dirtyListener;
 
     tq::FMSynthesiser synth;
+
+public:
+    // The longest run the callback's per-block steps cover; the control rate
+    // of the LFOs and the effect settings never falls below what this gives.
+    static constexpr int maxSliceSamples = 512;
+
+private:
+    // The events of one slice of a long host block, re-stamped to the slice.
+    // Sized when prepared, so that slicing allocates nothing.
+    juce::MidiBuffer sliceMidi;
 
 public:
     int presetIndex = -1;
