@@ -8,13 +8,17 @@ set -eu
 # (XTEST clicks, DAMAGE paint watch); Xvfb and x11-utils (xprop, xdpyinfo)
 # give the tests a display (tools/with-xvfb.sh). clang-22 and its runtimes
 # build the sanitizer checks (RealtimeSanitizer and libFuzzer among them);
-# llvm brings the symbolizer their reports use.
+# llvm brings the symbolizer their reports use. The visualiser draws with
+# OpenGL: libgl-dev for the GL and GLX headers and library, libgl1-mesa-dri
+# for Mesa's software renderer (llvmpipe), on which Xvfb gives the tests a
+# real 3.2 core context; xauth for X servers that want a cookie.
 PACKAGES="
     cmake ninja-build g++ pkg-config python3 clang-format
     juce-modules-source
     libgtest-dev libbenchmark-dev
     libx11-dev libxtst-dev libxdamage-dev
-    xvfb x11-utils fonts-dejavu-core
+    xvfb xauth x11-utils fonts-dejavu-core
+    libgl-dev libgl1-mesa-dri
     clang libclang-rt-14-dev
     clang-22 libclang-rt-22-dev llvm
 "
