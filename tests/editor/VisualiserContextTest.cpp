@@ -180,3 +180,51 @@ TEST(VisualiserFrameCost, DISABLED_AtTheHomePageSize)
               << std::endl;
 }
 } // namespace
+
+namespace
+{
+// A visualiser whose fragment sources do not compile, as on a driver that
+// rejects them.
+class BrokenShaderVisualiser : public FlubberVisualizer
+{
+public:
+    using FlubberVisualizer::FlubberVisualizer;
+
+protected:
+    juce::String fragmentSource(bool) const override
+    {
+        return "#version 150\nvoid main() { undeclared = 1.0; }\n";
+    }
+};
+
+TEST(VisualiserShaderFailure, LogsBothProgramsAndClearsEveryFrameToColourZero)
+{
+    if (!tq::test::displayAvailable())
+        GTEST_SKIP() << "needs a display";
+    tq::test::ScopedTempDataRoot root;
+    tq::test::LogTail log;
+    VisualiserWindow window({ 100, 100, 160, 100 }, [](ScopeRing* l, ScopeRing* r)
+                            { return std::make_unique<BrokenShaderVisualiser>(l, r); });
+    ASSERT_TRUE(window.waitForFrames(2));
+
+    EXPECT_FALSE(window.report().lightProgramReady.load());
+    EXPECT_FALSE(window.report().darkProgramReady.load());
+    const auto lines = visualiserLines(log);
+    const auto summary =
+        juce::String::fromUTF8(" shader compile failed \xe2\x80\x94 visualiser disabled until restart");
+    int errorLines = 0, summaries = 0;
+    for (const auto& line : lines)
+    {
+        errorLines += line.contains("Flubber fragment shader error: ") ? 1 : 0;
+        summaries +=
+            line.endsWith("Flubber light" + summary) || line.endsWith("Flubber dark" + summary) ? 1 : 0;
+    }
+    EXPECT_EQ(errorLines, 2) << lines.joinIntoString("\n");
+    EXPECT_EQ(summaries, 2) << lines.joinIntoString("\n");
+
+    const auto pixels = tq::test::captureScreenArea(window.visualiser.getScreenBounds());
+    ASSERT_TRUE(pixels.isValid());
+    for (const auto at : { juce::Point<int>{ 0, 0 }, { pixels.getWidth() / 2, pixels.getHeight() / 2 } })
+        EXPECT_TRUE(sameColour(pixels.getPixelAt(at.x, at.y), themeColour(0))) << at.toString();
+}
+} // namespace

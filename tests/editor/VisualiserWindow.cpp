@@ -5,7 +5,9 @@
 namespace tq::test
 {
 
-VisualiserWindow::VisualiserWindow(juce::Rectangle<int> bounds)
+VisualiserWindow::VisualiserWindow(juce::Rectangle<int> bounds, const Factory& make)
+    : owned(make ? make(&left, &right) : std::make_unique<FlubberVisualizer>(&left, &right))
+    , visualiser(*owned)
 {
     setOpaque(true);
     setBounds(bounds);
@@ -18,6 +20,8 @@ VisualiserWindow::VisualiserWindow(juce::Rectangle<int> bounds)
 VisualiserWindow::~VisualiserWindow()
 {
     removeFromDesktop();
+    removeChildComponent(&visualiser);
+    owned.reset();
     pumpMessages(20);
 }
 

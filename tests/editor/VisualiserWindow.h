@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace tq::test
 {
@@ -16,7 +17,10 @@ namespace tq::test
 class VisualiserWindow : public juce::Component
 {
 public:
-    explicit VisualiserWindow(juce::Rectangle<int> bounds = { 100, 100, 160, 100 });
+    using Factory = std::function<std::unique_ptr<FlubberVisualizer>(ScopeRing*, ScopeRing*)>;
+
+    // The factory makes the visualiser (a plain one when empty).
+    explicit VisualiserWindow(juce::Rectangle<int> bounds = { 100, 100, 160, 100 }, const Factory& make = {});
     ~VisualiserWindow() override;
 
     void paint(juce::Graphics& g) override;
@@ -32,7 +36,8 @@ public:
     const FlubberVisualizer::RenderReport& report() const { return visualiser.getRenderReport(); }
 
     ScopeRing left, right;
-    FlubberVisualizer visualiser{ &left, &right };
+    std::unique_ptr<FlubberVisualizer> owned;
+    FlubberVisualizer& visualiser; // *owned
 };
 
 } // namespace tq::test

@@ -141,9 +141,9 @@ void FlubberVisualizer::newOpenGLContextCreated()
 
     const auto unavailable =
         juce::String::fromUTF8(" shader compile failed \xe2\x80\x94 visualiser disabled until restart");
-    if (!compileProgram(lightProgram, FlubberShaders::fragmentSource(false)))
+    if (!compileProgram(lightProgram, fragmentSource(false)))
         log("Flubber light" + unavailable);
-    if (!compileProgram(darkProgram, FlubberShaders::fragmentSource(true)))
+    if (!compileProgram(darkProgram, fragmentSource(true)))
         log("Flubber dark" + unavailable);
     report.lightProgramReady.store(lightProgram.program != nullptr);
     report.darkProgramReady.store(darkProgram.program != nullptr);
@@ -178,6 +178,11 @@ void FlubberVisualizer::newOpenGLContextCreated()
     glBindVertexArray(0);
     startTimeSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
     report.contextsCreated.fetch_add(1);
+}
+
+juce::String FlubberVisualizer::fragmentSource(bool dark) const
+{
+    return FlubberShaders::fragmentSource(dark);
 }
 
 bool FlubberVisualizer::compileProgram(ProgramRecord& record, const juce::String& fragmentSource)
@@ -219,6 +224,7 @@ void FlubberVisualizer::renderOpenGL()
     if (picked->program == nullptr)
     {
         clearToBackground();
+        report.framesDrawn.fetch_add(1);
         return;
     }
 

@@ -58,12 +58,16 @@ public:
     {
         std::atomic<int> contextsCreated{ 0 };
         std::atomic<int> contextsClosed{ 0 };
-        std::atomic<int> framesDrawn{ 0 };
+        std::atomic<int> framesDrawn{ 0 }; // plain clears included
         std::atomic<int> glMajor{ 0 }, glMinor{ 0 };
         std::atomic<int> profileMask{ 0 }; // GL_CONTEXT_PROFILE_MASK: 1 is core
         std::atomic<bool> lightProgramReady{ false }, darkProgramReady{ false };
     };
     const RenderReport& getRenderReport() const noexcept { return report; }
+
+protected:
+    // The fragment source of the light or dark program.
+    virtual juce::String fragmentSource(bool dark) const;
 
 private:
     struct ProgramRecord
