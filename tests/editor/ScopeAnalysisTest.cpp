@@ -59,6 +59,12 @@ struct AnalysisCase
     std::function<void(const float* spectrum, const float* wave)> check;
 };
 
+// CTest's test names carry the printed parameter: the case's name, not its bytes.
+void PrintTo(const AnalysisCase& analysisCase, std::ostream* out)
+{
+    *out << analysisCase.name;
+}
+
 class ScopeAnalysisRows : public ::testing::TestWithParam<AnalysisCase>
 {
 };
