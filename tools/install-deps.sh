@@ -12,12 +12,17 @@ set -eu
 # meter (ITU-R BS.1770) of the factory presets' level test. Ardour (its Lua
 # session tool and VST3 scanner) re-opens a saved session holding the
 # plug-in, as a user's DAW does.
+# The visualiser draws with OpenGL: libgl-dev for the GL and GLX headers and
+# library, libgl1-mesa-dri for Mesa's software renderer (llvmpipe), on which
+# Xvfb gives the tests a real 3.2 core context; xauth for X servers that want
+# a cookie.
 PACKAGES="
     cmake ninja-build g++ pkg-config python3 clang-format
     juce-modules-source
     libgtest-dev libbenchmark-dev libebur128-dev
     libx11-dev libxtst-dev libxdamage-dev
-    xvfb x11-utils fonts-dejavu-core
+    xvfb xauth x11-utils fonts-dejavu-core
+    libgl-dev libgl1-mesa-dri
     clang libclang-rt-14-dev
     clang-22 libclang-rt-22-dev llvm
     ardour

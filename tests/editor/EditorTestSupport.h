@@ -37,7 +37,7 @@ public:
     juce::TextButton& menuButton() { return editor.menuButton; }
     juce::Label& toast() { return editor.toastLabel; }
     juce::Label& banner() { return editor.bannerLabel; }
-    juce::Component& visualiser() { return editor.visualizer; }
+    FlubberVisualizer& visualiser() { return editor.visualizer; }
     juce::Component& advancedLogo() { return editor.advancedLogo; }
     juce::Component& homeLogo() { return editor.homeLogo; }
     PresetOverlay& presetOverlay() { return editor.presetOverlay; }

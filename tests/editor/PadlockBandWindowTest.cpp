@@ -115,8 +115,10 @@ TEST_F(PadlockBandInWindow, NothingTogglesOnTheHomePageOrUnderThePresetOverlay)
         std::function<juce::Component*()> receiver;
     };
     const std::vector<Case> cases = {
+        // The visualiser lets clicks through to the window, where the home
+        // page has no padlock to toggle.
         { "home page, over the visualiser", [&] { editor.setAdvancedPage(false); }, lfoPadlock,
-          [&] { return &probe->visualiser(); } },
+          [&] { return &editor; } },
         { "home page, above the content", [&] { editor.setAdvancedPage(false); }, aboveFirstFrame,
           [&] { return &editor; } },
         { "preset overlay, over it",
