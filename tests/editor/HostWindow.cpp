@@ -57,6 +57,16 @@ HostWindow::HostWindow()
     addAndMakeVisible(control);
 }
 
+std::unique_ptr<juce::InterProcessLock> takeTheDisplay()
+{
+    const auto display = juce::SystemStats::getEnvironmentVariable("DISPLAY", {});
+    auto lock = std::make_unique<juce::InterProcessLock>("tarquell-window-tests" +
+                                                         display.retainCharacters("0123456789."));
+    if (!lock->enter(5 * 60 * 1000))
+        ADD_FAILURE() << "another test process kept the display for minutes";
+    return lock;
+}
+
 HostWindow::~HostWindow()
 {
     removeFromDesktop();
@@ -70,11 +80,7 @@ bool HostWindow::open()
     if (!displayAvailable())
         return false;
 
-    const auto display = juce::SystemStats::getEnvironmentVariable("DISPLAY", {});
-    displayLock = std::make_unique<juce::InterProcessLock>("tarquell-window-tests" +
-                                                           display.retainCharacters("0123456789."));
-    if (!displayLock->enter(5 * 60 * 1000))
-        ADD_FAILURE() << "another test process kept the display for minutes";
+    displayLock = takeTheDisplay();
 
     setTopLeftPosition(60, 40); // away from the screen's corner: window and screen coordinates differ
     addToDesktop(0);

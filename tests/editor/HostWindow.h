@@ -9,6 +9,10 @@
 namespace tq::test
 {
 
+// Window tests share one X display: each takes it whole while its windows are
+// up, so that no other test's window lies over its pixels or takes its focus.
+std::unique_ptr<juce::InterProcessLock> takeTheDisplay();
+
 // The mouse as the windowing system drives it: every event enters through a
 // window's peer at that window's coordinates, so JUCE's own hit-testing picks
 // the component that gets it, and the modifier state is kept as the native

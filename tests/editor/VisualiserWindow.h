@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/processor/ScopeRing.h"
+#include "editor/HostWindow.h"
 #include "editor/visualiser/FlubberVisualizer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,6 +17,9 @@ namespace tq::test
 // Small because the software renderer ray-marches every pixel.
 class VisualiserWindow : public juce::Component
 {
+    // First, so that it is taken before the window shows and let go last.
+    std::unique_ptr<juce::InterProcessLock> displayLock = takeTheDisplay();
+
 public:
     using Factory = std::function<std::unique_ptr<FlubberVisualizer>(ScopeRing*, ScopeRing*)>;
 
