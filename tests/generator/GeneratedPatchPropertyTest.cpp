@@ -29,7 +29,7 @@ namespace
 {
 using tq::test::ProcessorSnapshot;
 
-constexpr double sampleRate = 16000.0;
+constexpr double sampleRate = 11025.0;
 constexpr int blockSize = 256;
 constexpr double heldSeconds = 4.0;
 constexpr int notes[] = { 48, 60 }; // C3 and C4
@@ -106,6 +106,7 @@ TEST_P(GeneratedPatches, AreSaneAudibleFiniteAndUndoExactly)
     }
     juce::Random amounts(seedBase);
 
+    const bool printPeaks = std::getenv("TARQUELL_PRINT_PEAKS") != nullptr;
     std::vector<float> peaksDb;
     for (int i = 0; i < patchesPerChunk; ++i)
     {
@@ -132,6 +133,8 @@ TEST_P(GeneratedPatches, AreSaneAudibleFiniteAndUndoExactly)
             peak = std::max(peak, render.peak);
         }
         peaksDb.push_back(tq::test::toDecibels(peak));
+        if (printPeaks)
+            std::cout << "peak of seed " << seed << ": " << peaksDb.back() << " dBFS" << std::endl;
 
         processor.undoManager.undo();
         tq::test::rebuildDirtyWavetables(processor);
@@ -151,9 +154,6 @@ TEST_P(GeneratedPatches, AreSaneAudibleFiniteAndUndoExactly)
               << ", max " << peaksDb.back() << "; clipping (>= 0) "
               << count([](float db) { return db >= 0.0f; }) << ", below -40 "
               << count([](float db) { return db < -40.0f; }) << " of " << peaksDb.size() << std::endl;
-    if (std::getenv("TARQUELL_PRINT_PEAKS") != nullptr)
-        for (const float db : peaksDb)
-            std::cout << "peak " << db << std::endl;
 }
 
 std::vector<Chunk> allChunks()
