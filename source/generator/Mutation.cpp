@@ -47,11 +47,6 @@ float towards(float old, float target, float amount)
     return settled(old + amount * (target - old));
 }
 
-bool lockedBit(int mask, int bit)
-{
-    return (mask & (1 << bit)) != 0;
-}
-
 bool hasDigitAt(const juce::String& id, int index)
 {
     return id.length() > index && juce::CharacterFunctions::isDigit(id[index]);
@@ -135,7 +130,7 @@ void PatchGenerator::mutate(float requestedAmount, int mask)
     staging = false;
 
     const tq::LFOCurveBatchEdit::LFOs lfos{ &processor->lfos[0], &processor->lfos[1], &processor->lfos[2] };
-    const bool lfosUnlocked = !lockedBit(mask, lfoLockBit);
+    const bool lfosUnlocked = !isLocked(mask, lfoLockBit);
     if (lfosUnlocked)
         processor->undoManager.perform(
             new tq::LFOCurveBatchEdit(lfos, tq::LFOCurveBatchEdit::beforePhase, oldCurves));
@@ -165,7 +160,7 @@ void PatchGenerator::mutate(float requestedAmount, int mask)
     for (int op = 0; op < numOperators; ++op)
     {
         const bool jump = amount > random.nextFloat();
-        if (lockedBit(mask, op))
+        if (isLocked(mask, op))
             continue;
 
         const auto& stagedSet = stagedHarmonics[(size_t)op];
@@ -234,7 +229,7 @@ void PatchGenerator::mutate(float requestedAmount, int mask)
     }
 
     // ---- Shaper steps -----------------------------------------------------
-    if (!lockedBit(mask, volShaperLockBit) && stagedSteps.engaged)
+    if (!isLocked(mask, volShaperLockBit) && stagedSteps.engaged)
     {
         ShaperSteps steps{};
         bool changed = false;
