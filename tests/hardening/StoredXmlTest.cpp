@@ -7,6 +7,7 @@
 
 #include "support/TempDataRoot.h"
 #include <functional>
+#include <string>
 
 // States and presets from outside go through limits JUCE's XML reader lacks:
 // deep nesting is refused before it can exhaust the stack, invalid UTF-8 never
@@ -51,6 +52,41 @@ TEST(StoredXml, NestingDepthIsJudgedOnTagsAloneWithoutParsing)
 
     for (const auto& c : cases)
         EXPECT_EQ(tq::nestsDeeperThan(c.text, tq::maxStoredXmlDepth), c.tooDeep) << c.what;
+}
+
+TEST(StoredXml, TheRootTagAloneIsReadWithoutTheContent)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* name; // nullptr: nothing is read
+    };
+    const Case cases[] = {
+        { "after a declaration and a comment",
+          "<?xml version=\"1.0\"?>\n<!-- a > b --><TarquellState name=\"Pad\" category=\"Keys\">"
+          "<PARAM id=\"VOLUME\" value=\"0.5\"/></TarquellState>",
+          "Pad" },
+        { "a '>' inside a quoted value", "<TarquellState name='a > b'><N/></TarquellState>", "a > b" },
+        { "a root that closes itself", "<TarquellState name=\"Solo\"/>", "Solo" },
+        { "content that is cut off after the start tag", "<TarquellState name=\"Cut\"><PARAM id=", "Cut" },
+        { "a start tag that is cut off", "<TarquellState name=\"Cut", nullptr },
+        { "no element at all", "<?xml version=\"1.0\"?><!-- only -->", nullptr },
+        { "Windows-1252 text", "<R name=\"Caf\xe9\"/>", "Caf\xc3\xa9" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto root = tq::parseStoredXmlRootTag(c.text.data(), c.text.size());
+        if (c.name == nullptr)
+        {
+            EXPECT_EQ(root, nullptr);
+            continue;
+        }
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getStringAttribute("name"), juce::String::fromUTF8(c.name));
+        EXPECT_EQ(root->getNumChildElements(), 0);
+    }
 }
 
 class StoredXmlLoads : public ::testing::Test

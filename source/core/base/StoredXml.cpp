@@ -1,6 +1,8 @@
 #include "core/base/StoredXml.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace tq
 {
@@ -55,6 +57,13 @@ bool skipTag(Chars& p)
     }
     return false;
 }
+
+juce::String asValidText(const char* bytes, size_t size)
+{
+    return juce::CharPointer_UTF8::isValidString(bytes, (int)size)
+               ? juce::String::fromUTF8(bytes, (int)size)
+               : juce::String::createStringFromData(bytes, (int)size);
+}
 } // namespace
 
 bool nestsDeeperThan(const juce::String& xmlText, int maxDepth)
@@ -85,14 +94,55 @@ bool nestsDeeperThan(const juce::String& xmlText, int maxDepth)
 std::unique_ptr<juce::XmlElement> parseStoredXml(const juce::String& xmlText)
 {
     const auto* bytes = xmlText.toRawUTF8();
-    const auto size = (int)std::strlen(bytes);
-    const auto text = juce::CharPointer_UTF8::isValidString(bytes, size)
-                          ? xmlText
-                          : juce::String::createStringFromData(bytes, size);
-
+    const auto size = std::strlen(bytes);
+    const auto text =
+        juce::CharPointer_UTF8::isValidString(bytes, (int)size) ? xmlText : asValidText(bytes, size);
     if (nestsDeeperThan(text, maxStoredXmlDepth))
         return {};
     return juce::parseXML(text);
+}
+
+std::unique_ptr<juce::XmlElement> parseStoredXmlRootTag(const char* data, size_t size)
+{
+    // Markup is ASCII and no byte of a UTF-8 sequence is, so the start tag is
+    // found on the raw bytes; only the tag itself is decoded.
+    const std::string_view text(data, data != nullptr ? size : 0);
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at))
+    {
+        const auto rest = text.substr(at);
+        if (rest.compare(0, 4, "<!--") == 0)
+        {
+            const auto close = text.find("-->", at + 4);
+            at = close == std::string_view::npos ? close : close + 3;
+            continue;
+        }
+        if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?'))
+        {
+            const auto close = text.find('>', at);
+            at = close == std::string_view::npos ? close : close + 1;
+            continue;
+        }
+
+        char quote = 0;
+        for (size_t i = 1; i < rest.size(); ++i)
+        {
+            const char c = rest[i];
+            if (quote != 0)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+            {
+                std::string tag(rest.substr(0, i));
+                if (tag.back() != '/')
+                    tag += '/';
+                tag += '>';
+                return juce::parseXML(asValidText(tag.data(), tag.size()));
+            }
+        }
+        return {};
+    }
+    return {};
 }
 
 std::unique_ptr<juce::XmlElement> parseStoredXmlFile(const juce::File& file)

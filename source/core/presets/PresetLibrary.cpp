@@ -131,7 +131,7 @@ void TarquellProcessor::scanPresets()
         if (data == nullptr || size <= 0)
             continue;
 
-        if (const auto xml = juce::parseXML(juce::String::fromUTF8(data, size)))
+        if (const auto xml = tq::parseStoredXmlRootTag(data, (size_t)size))
             list.push_back(tq::makeFactoryPresetEntry(*xml, getEmbeddedResourceIdentifier(i), fileName));
     }
 

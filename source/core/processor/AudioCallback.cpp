@@ -20,9 +20,23 @@ tq::VolumeShaper::Controls shaperControls(const ShaperParams& p) noexcept
 }
 } // namespace
 
+void TarquellProcessor::announceRestoredValuesToHost()
+{
+    programSinceLastBlock.store(false);
+    if (!announceValuesNextBlock.exchange(false))
+        return;
+
+    // Runs at most once after a restore. The listeners' lock is the one the
+    // host's own automation takes on this thread for every changed parameter,
+    // and the values are unchanged, so only the VST3 client's queue is written.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners(parameter->getValue());
+}
+
 void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    announceRestoredValuesToHost();
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
@@ -154,6 +168,7 @@ void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 void TarquellProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    announceRestoredValuesToHost();
     buffer.clear();
     midi.clear();
 }

@@ -91,6 +91,7 @@ int TarquellProcessor::getCurrentProgram()
 void TarquellProcessor::setCurrentProgram(int index)
 {
     loadPreset(index);
+    programSinceLastBlock.store(true);
 }
 
 const juce::String TarquellProcessor::getProgramName(int index)

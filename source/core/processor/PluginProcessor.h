@@ -232,6 +232,16 @@ private:
     // choice (it is ignored entirely), and saving or reading the state is none.
     std::atomic<bool> freshInstance{ true };
 
+    // A host that restores a project may choose a program first and send the
+    // saved state right after, before any audio block. JUCE's VST3 client
+    // queues the program's parameter values for the host when they change off
+    // its message thread and hands them over at the end of the next block, but
+    // it ignores the changes a state makes. Those queued values would then
+    // reach the host after the state and replace the restored sound, so the
+    // first block after such a state tells the host every value again.
+    std::atomic<bool> programSinceLastBlock{ false }, announceValuesNextBlock{ false };
+    void announceRestoredValuesToHost();
+
     JUCE_DECLARE_WEAK_REFERENCEABLE(TarquellProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TarquellProcessor)
 };

@@ -126,6 +126,9 @@ void TarquellProcessor::setStateInformation(const void* data, int sizeInBytes)
     replaceParameterState(state);
     pushTablesToParameters();
     finishStateApply();
+
+    if (programSinceLastBlock.exchange(false))
+        announceValuesNextBlock.store(true);
 }
 
 void TarquellProcessor::replaceParameterState(juce::ValueTree& state)
