@@ -22,6 +22,13 @@ public:
     // Step gains 0..1, written by other threads and read here whole.
     using Steps = std::array<RelaxedAtomic<float>, numSteps>;
 
+    // The shape of a state that carries no steps, and of a generated patch
+    // without a gate: a fade in over the first steps and out over the last.
+    static constexpr std::array<float, numSteps> defaultSteps{
+        0.0f, 0.1f, 0.25f, 0.4f, 0.55f, 0.7f, 0.8f, 0.88f, 0.94f, 0.97f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+        1.0f, 1.0f, 1.0f,  1.0f, 1.0f,  1.0f, 1.0f, 1.0f,  1.0f,  1.0f,  1.0f, 1.0f, 1.0f, 1.0f, 0.8f, 0.4f
+    };
+
     // Raw parameter values (SHAPER_RATE, SHAPER_SYNC, SHAPER_DEPTH).
     struct Controls
     {

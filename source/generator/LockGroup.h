@@ -28,3 +28,10 @@ constexpr bool isLocked(int mask, LockGroup group)
 {
     return (mask & lockBit(group)) != 0;
 }
+
+// The same for a group given by its number (0..9), as loops over the
+// operators (0..2) count them.
+constexpr bool isLocked(int mask, int groupNumber)
+{
+    return (mask & (1 << groupNumber)) != 0;
+}

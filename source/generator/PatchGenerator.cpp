@@ -31,10 +31,6 @@ void PatchGenerator::setSeed(juce::int64 seed)
     random = tq::seededRandom(seed);
 }
 
-void PatchGenerator::randomize(int) {}
-
-void PatchGenerator::mutate(float, int) {}
-
 void PatchGenerator::clearStaged()
 {
     staging = false;
@@ -64,6 +60,12 @@ void PatchGenerator::setReal(const juce::String& parameterID, float value)
 {
     if (auto* parameter = processor->apvts.getParameter(parameterID))
         setNormalised(parameterID, parameter->convertTo0to1(value));
+}
+
+void PatchGenerator::setToDefault(const juce::String& parameterID)
+{
+    if (auto* parameter = processor->apvts.getParameter(parameterID))
+        setNormalised(parameterID, parameter->getDefaultValue());
 }
 
 void PatchGenerator::applyNow(const juce::String& parameterID, float normalisedValue)
@@ -157,6 +159,17 @@ void PatchGenerator::stageCurve(int lfoIndex, std::vector<tq::CurvePoint> curve)
 {
     if (lfoIndex >= 0 && lfoIndex < numLFOs)
         stagedCurves[(size_t)lfoIndex] = std::move(curve);
+}
+
+bool PatchGenerator::hasStagedHarmonics(int operatorIndex) const
+{
+    return operatorIndex >= 0 && operatorIndex < numOperators &&
+           stagedHarmonics[(size_t)operatorIndex].engaged;
+}
+
+const std::optional<std::vector<tq::CurvePoint>>& PatchGenerator::stagedCurve(int lfoIndex) const
+{
+    return stagedCurves[(size_t)juce::jlimit(0, numLFOs - 1, lfoIndex)];
 }
 
 void PatchGenerator::flushParameterTree()

@@ -3,6 +3,7 @@
 #include "engine/CurvePoint.h"
 #include "generator/GatePatterns.h"
 #include "generator/LockGroup.h"
+#include "generator/Recipes.h"
 #include "generator/SpectrumGenerators.h"
 
 #include <juce_core/juce_core.h>
@@ -39,10 +40,22 @@ public:
 
     // ---- Entry points ----------------------------------------------------
 
-    // The editor's Random and Mutate buttons call these; they generate nothing
-    // yet.
+    // The editor's Random button: replaces the patch by a new random one,
+    // leaving the locked groups exactly as they are, as one undo transaction
+    // named "Randomize". The engine is silenced first so that no old voice
+    // or effect tail plays on with the new sound.
     void randomize(int mask);
+    // The editor's Mutate control: moves the patch part of the way (amount
+    // 0..1) towards a fresh random patch, as one undo transaction named
+    // "Mutate", while the sound keeps playing. An amount of 0 or less does
+    // nothing at all, not even an empty transaction.
     void mutate(float amount, int mask);
+
+    // Writes one random patch through the lock rules. Callers stage first, so
+    // that it only collects; it reads its own choices back through getReal.
+    void generate(int mask);
+    // Writes a recipe through the lock rules (collected while staging).
+    void applyRecipe(const tq::Recipe& recipe, int mask);
 
     // ---- Random source ---------------------------------------------------
 
@@ -65,6 +78,8 @@ public:
     void setNormalised(const juce::String& parameterID, float normalisedValue);
     // The same in the parameter's own units (a choice's index, an integer's value).
     void setReal(const juce::String& parameterID, float value);
+    // Writes a parameter's default value, collected while staging.
+    void setToDefault(const juce::String& parameterID);
     // Applies a normalised value now, as one host gesture, unless the
     // parameter already holds it.
     void applyNow(const juce::String& parameterID, float normalisedValue);
@@ -89,6 +104,11 @@ public:
 
     // Whether an LFO slot, as generated so far, sweeps the filter cutoff.
     bool anyLfoTargetsCutoff() const;
+    // What has been collected so far.
+    bool isStaged(const juce::String& parameterID) const { return stagedValues.count(parameterID) > 0; }
+    bool hasStagedHarmonics(int operatorIndex) const;
+    bool hasStagedSteps() const noexcept { return stagedSteps.engaged; }
+    const std::optional<std::vector<tq::CurvePoint>>& stagedCurve(int lfoIndex) const;
 
 private:
     struct StagedHarmonics

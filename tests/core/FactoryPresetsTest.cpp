@@ -2,6 +2,7 @@
 
 #include "core/presets/EmbeddedResources.h"
 #include "core/processor/PluginProcessor.h"
+#include "support/HeldNote.h"
 #include "support/LogTail.h"
 
 #include <cctype>
@@ -42,51 +43,6 @@ std::string testNameFor(const ::testing::TestParamInfo<std::string>& info)
     for (const char c : info.param)
         name += std::isalnum((unsigned char)c) ? c : '_';
     return name;
-}
-
-struct Render
-{
-    float peak = 0.0f;
-    bool finite = true;
-};
-
-// The peak of one note held from the start of a block, over its first seconds.
-Render renderHeldNote(TarquellProcessor& processor, int note)
-{
-    juce::AudioBuffer<float> buffer(2, blockSize);
-    juce::MidiBuffer midi;
-
-    // A load asks the audio thread to silence everything, which also drops the
-    // MIDI of that block; a host's next note comes a block later.
-    processor.processBlock(buffer, midi);
-
-    Render result;
-    const int blocks = (int)std::ceil(heldSeconds * sampleRate / blockSize);
-    for (int b = 0; b < blocks; ++b)
-    {
-        midi.clear();
-        if (b == 0)
-            midi.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8)127), 0);
-        processor.processBlock(buffer, midi);
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        {
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const float sample = buffer.getSample(channel, i);
-                if (!std::isfinite(sample))
-                    result.finite = false;
-                else
-                    result.peak = std::max(result.peak, std::abs(sample));
-            }
-        }
-    }
-    return result;
-}
-
-float toDecibels(float gain)
-{
-    return gain > 0.0f ? 20.0f * std::log10(gain) : -1000.0f;
 }
 
 int factoryIndexOf(const TarquellProcessor& processor, const juce::String& name)
@@ -140,10 +96,12 @@ TEST_P(FactoryPreset, LoadsCleanlyAtCurrentSchemaAndPlaysLowAndHighNotesAtUsable
         EXPECT_EQ(processor->presetIndex, index);
         EXPECT_EQ((int)processor->apvts.state.getProperty("schemaVersion"), currentSchema);
 
-        const auto render = renderHeldNote(*processor, note);
+        // A load asks the audio thread to silence everything, which also drops
+        // the MIDI of that block; a host's next note comes a block later.
+        const auto render = tq::test::renderHeldNote(*processor, note, heldSeconds, sampleRate, blockSize);
         EXPECT_TRUE(render.finite);
-        EXPECT_GE(toDecibels(render.peak), quietestPeakDb);
-        EXPECT_LT(toDecibels(render.peak), 0.0f) << "a single note clips";
+        EXPECT_GE(tq::test::toDecibels(render.peak), quietestPeakDb);
+        EXPECT_LT(tq::test::toDecibels(render.peak), 0.0f) << "a single note clips";
     }
 }
 

@@ -17,12 +17,6 @@ const juce::Identifier shaperTableAttribute{ "shaperTable" };
 constexpr int tableSteps = 32;
 constexpr float maxStoredAmplitude = 16.0f;
 
-// The shaper shape a state without (or with a broken) step table gets.
-constexpr float defaultShaperShape[tableSteps] = { 0.0f,  0.1f,  0.25f, 0.4f, 0.55f, 0.7f, 0.8f, 0.88f,
-                                                   0.94f, 0.97f, 1.0f,  1.0f, 1.0f,  1.0f, 1.0f, 1.0f,
-                                                   1.0f,  1.0f,  1.0f,  1.0f, 1.0f,  1.0f, 1.0f, 1.0f,
-                                                   1.0f,  1.0f,  1.0f,  1.0f, 1.0f,  1.0f, 0.8f, 0.4f };
-
 juce::Identifier lfoAttribute(int n, const char* kind)
 {
     return juce::Identifier("lfo" + juce::String(n) + kind);
@@ -208,7 +202,7 @@ void TarquellProcessor::readTableAttributes(const juce::ValueTree& state)
     const bool shaperComplete = shaperText.isNotEmpty() && shaperParts.size() >= tableSteps;
     for (int i = 0; i < tableSteps; ++i)
     {
-        const float fallback = defaultShaperShape[i];
+        const float fallback = tq::VolumeShaper::defaultSteps[(size_t)i];
         const float step = shaperComplete ? storedFloat(shaperParts[i], fallback) : fallback;
         shaperTable[(size_t)i].store(juce::jlimit(0.0f, 1.0f, step));
     }
