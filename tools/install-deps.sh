@@ -8,10 +8,13 @@ set -eu
 # (XTEST clicks, DAMAGE paint watch); Xvfb and x11-utils (xprop, xdpyinfo)
 # give the tests a display (tools/with-xvfb.sh). clang-22 and its runtimes
 # build the sanitizer checks (RealtimeSanitizer and libFuzzer among them);
-# llvm brings the symbolizer their reports use.
+# llvm brings the symbolizer their reports use. libcurl carries JUCE's https
+# streams on Linux; libssl-dev gives the request signing its HMAC-SHA256;
+# openssl makes the tests' self-signed certificate.
 PACKAGES="
     cmake ninja-build g++ pkg-config python3 clang-format
     juce-modules-source
+    libcurl4-gnutls-dev libssl-dev openssl
     libgtest-dev libbenchmark-dev
     libx11-dev libxtst-dev libxdamage-dev
     xvfb x11-utils fonts-dejavu-core

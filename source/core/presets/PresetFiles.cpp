@@ -128,6 +128,27 @@ PresetEntry makeUserPresetEntry(const juce::File& file)
     return entry;
 }
 
+bool writePresetFile(const juce::XmlElement& xml, const juce::File& target)
+{
+    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out(temporary.getFile());
+        if (!out.openedOk())
+            return false;
+        xml.writeTo(out);
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary() && target.existsAsFile();
+}
+
+std::mutex& userPresetFilesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 juce::String printablePresetName(const juce::String& name)
 {
     return replaceControlCharacters(name, "?");

@@ -42,6 +42,8 @@ TarquellProcessor::TarquellProcessor()
 
     scanPresets();
     loadFavorites();
+
+    cloudManager.syncAsync();
 }
 
 TarquellProcessor::~TarquellProcessor()
