@@ -9,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -82,23 +83,39 @@ public:
 
     // The sync's pieces; background thread (they lock each preset file they
     // change against the preset library's own saves).
-    static juce::var collectLocalPresets();
+    // What collecting learnt of the local presets, so the merge need not read
+    // every file again: each uuid's file and updatedAt, and whether some file
+    // was given a uuid.
+    struct LocalPresetIndex
+    {
+        std::map<juce::String, std::pair<juce::File, juce::String>> byUuid;
+        bool uuidsGiven = false;
+    };
+    static juce::var collectLocalPresets(LocalPresetIndex* index = nullptr);
     struct MergeReport
     {
         int written = 0, deleted = 0, skipped = 0;
     };
-    static MergeReport mergeServerPresets(const juce::var& serverPresets);
+    // Without an index, the merge reads the folder itself.
+    static MergeReport mergeServerPresets(const juce::var& serverPresets,
+                                          const LocalPresetIndex* index = nullptr);
     static bool writeDownloadedPreset(const juce::String& uuid, const juce::String& name,
                                       const juce::String& category, const juce::String& pack,
                                       const juce::String& data, int version, const juce::String& updatedAt);
 
 private:
+    // A download that replaces the local copy only while that copy is still
+    // the one the merge compared with (knownUpdatedAt), so a save made since
+    // is never overwritten.
+    static bool writeDownload(const juce::var& entry, const juce::String& uuid, const juce::File& knownFile,
+                              const juce::String& knownUpdatedAt);
+
     // The sync task: runs on its own thread with its co-owned session; the
     // manager pointer only travels inside messages that test the alive flag.
     static void runSync(const std::shared_ptr<CloudSession>& session, CloudPresetManager* manager);
     static void drainPendingUploads(const std::shared_ptr<CloudSession>& session);
     static void postSyncFinished(const std::shared_ptr<CloudSession>& session, CloudPresetManager* manager,
-                                 bool merged, std::vector<PresetEntry> presets);
+                                 bool merged, bool listChanged, std::vector<PresetEntry> presets);
 
     TarquellProcessor& processor;
     juce::ListenerList<Listener> listeners;

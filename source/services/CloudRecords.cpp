@@ -72,39 +72,44 @@ juce::String uuidOf(const juce::File& file)
     return xml != nullptr ? xml->getStringAttribute("uuid") : juce::String();
 }
 
-struct LocalPreset
-{
-    juce::File file;
-    juce::String updatedAt;
-};
 } // namespace
 
-juce::var CloudPresetManager::collectLocalPresets()
+juce::var CloudPresetManager::collectLocalPresets(LocalPresetIndex* index)
 {
     juce::Array<juce::var> records;
     for (const auto& file : userPresetFiles())
     {
         auto xml = parseStoredXmlFile(file);
         if (xml != nullptr && xml->getStringAttribute("uuid").isEmpty())
+        {
             xml = giveUuid(file);
-        if (xml != nullptr)
-            records.add(localRecord(file, *xml));
+            if (index != nullptr)
+                index->uuidsGiven = true;
+        }
+        if (xml == nullptr)
+            continue;
+        records.add(localRecord(file, *xml));
+        if (const auto uuid = xml->getStringAttribute("uuid"); index != nullptr && uuid.isNotEmpty())
+            index->byUuid[uuid] = { file, xml->getStringAttribute("updatedAt") };
     }
     return records;
 }
 
-CloudPresetManager::MergeReport CloudPresetManager::mergeServerPresets(const juce::var& serverPresets)
+CloudPresetManager::MergeReport CloudPresetManager::mergeServerPresets(const juce::var& serverPresets,
+                                                                       const LocalPresetIndex* given)
 {
     MergeReport report;
     const auto* entries = serverPresets.getArray();
     if (entries == nullptr)
         return report;
 
-    std::map<juce::String, LocalPreset> index;
-    for (const auto& file : userPresetFiles())
-        if (const auto xml = parseStoredXmlFile(file))
-            if (const auto uuid = xml->getStringAttribute("uuid"); uuid.isNotEmpty())
-                index[uuid] = { file, xml->getStringAttribute("updatedAt") };
+    LocalPresetIndex read;
+    if (given == nullptr)
+        for (const auto& file : userPresetFiles())
+            if (const auto xml = parseStoredXmlFile(file))
+                if (const auto uuid = xml->getStringAttribute("uuid"); uuid.isNotEmpty())
+                    read.byUuid[uuid] = { file, xml->getStringAttribute("updatedAt") };
+    const auto& index = given != nullptr ? given->byUuid : read.byUuid;
 
     for (const auto& entry : *entries)
     {
@@ -131,30 +136,32 @@ CloudPresetManager::MergeReport CloudPresetManager::mergeServerPresets(const juc
             const std::lock_guard<std::mutex> guard(userPresetFilesLock());
             // Only the preset the index found, and only while it still is that
             // preset.
-            if (uuidOf(known->second.file) == uuid && known->second.file.deleteFile())
+            if (uuidOf(known->second.first) == uuid && known->second.first.deleteFile())
                 ++report.deleted;
             continue;
         }
 
         const auto updatedAt = textField(entry, "updatedAt");
-        if (known != index.end() && !(updatedAt > known->second.updatedAt))
+        if (known != index.end() && !(updatedAt > known->second.second))
             continue;
 
-        const auto versionValue = entry.getProperty("version", 1);
-        const int version = (versionValue.isInt() || versionValue.isInt64()) ? (int)versionValue : 1;
-        if (writeDownloadedPreset(uuid, textField(entry, "name"), textField(entry, "category", "User"),
-                                  textField(entry, "pack", "User"), textField(entry, "data"), version,
-                                  updatedAt))
+        if (known != index.end() ? writeDownload(entry, uuid, known->second.first, known->second.second)
+                                 : writeDownload(entry, uuid, {}, {}))
             ++report.written;
     }
+
+    if (report.written > 0)
+        syncFileSystemOf(TarquellProcessor::getUserPresetFolder());
     return report;
 }
 
-bool CloudPresetManager::writeDownloadedPreset(const juce::String& uuid, const juce::String& name,
-                                               const juce::String& category, const juce::String& pack,
-                                               const juce::String& data, int version,
-                                               const juce::String& updatedAt)
+bool CloudPresetManager::writeDownload(const juce::var& entry, const juce::String& uuid,
+                                       const juce::File& knownFile, const juce::String& knownUpdatedAt)
 {
+    const auto versionValue = entry.getProperty("version", 1);
+    const int version = (versionValue.isInt() || versionValue.isInt64()) ? (int)versionValue : 1;
+    const auto name = textField(entry, "name"), data = textField(entry, "data");
+
     if (data.isEmpty() || !isServiceUuid(uuid))
         return false;
     auto xml = parseStoredXml(data);
@@ -163,10 +170,10 @@ bool CloudPresetManager::writeDownloadedPreset(const juce::String& uuid, const j
 
     xml->setAttribute("uuid", uuid);
     xml->setAttribute("name", name);
-    xml->setAttribute("category", category);
-    xml->setAttribute("pack", pack);
+    xml->setAttribute("category", textField(entry, "category", "User"));
+    xml->setAttribute("pack", textField(entry, "pack", "User"));
     xml->setAttribute("version", version);
-    xml->setAttribute("updatedAt", updatedAt);
+    xml->setAttribute("updatedAt", textField(entry, "updatedAt"));
 
     const auto folder = TarquellProcessor::getUserPresetFolder();
     auto base = TarquellProcessor::makeLegalPresetFileName(name);
@@ -174,6 +181,11 @@ bool CloudPresetManager::writeDownloadedPreset(const juce::String& uuid, const j
         base = uuid;
 
     const std::lock_guard<std::mutex> guard(userPresetFilesLock());
+    if (knownFile != juce::File() && knownFile.existsAsFile())
+        if (const auto current = parseStoredXmlFile(knownFile);
+            current != nullptr && current->getStringAttribute("uuid") == uuid &&
+            current->getStringAttribute("updatedAt") != knownUpdatedAt)
+            return false; // saved here since the merge compared
 
     // Never over another preset: a file of the same name that is not this
     // preset (another uuid, none, or unreadable) keeps its place and the
@@ -186,9 +198,25 @@ bool CloudPresetManager::writeDownloadedPreset(const juce::String& uuid, const j
             continue;
         if (target.exists() && !(target.existsAsFile() && uuidOf(target) == uuid))
             continue;
-        return writePresetFile(*xml, target);
+        // The merge syncs the folder once after all its downloads.
+        return writePresetFile(*xml, target, false);
     }
     return false;
+}
+
+bool CloudPresetManager::writeDownloadedPreset(const juce::String& uuid, const juce::String& name,
+                                               const juce::String& category, const juce::String& pack,
+                                               const juce::String& data, int version,
+                                               const juce::String& updatedAt)
+{
+    const auto entry = juce::var(new juce::DynamicObject());
+    entry.getDynamicObject()->setProperty("name", name);
+    entry.getDynamicObject()->setProperty("category", category);
+    entry.getDynamicObject()->setProperty("pack", pack);
+    entry.getDynamicObject()->setProperty("data", data);
+    entry.getDynamicObject()->setProperty("version", version);
+    entry.getDynamicObject()->setProperty("updatedAt", updatedAt);
+    return writeDownload(entry, uuid, {}, {});
 }
 
 } // namespace tq

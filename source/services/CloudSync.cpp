@@ -60,13 +60,14 @@ void CloudPresetManager::runSync(const std::shared_ptr<CloudSession>& session, C
 {
     if (!session->ensureToken())
     {
-        postSyncFinished(session, manager, false, {});
+        postSyncFinished(session, manager, false, false, {});
         return;
     }
     if (session->shuttingDown.load())
         return;
 
-    juce::Array<juce::var> records = *collectLocalPresets().getArray();
+    LocalPresetIndex local;
+    juce::Array<juce::var> records = *collectLocalPresets(&local).getArray();
     const auto tombstones = loadDeletionTombstones();
     for (const auto& tombstone : *tombstones.getArray())
         records.add(tombstoneRecord(tombstone));
@@ -84,7 +85,7 @@ void CloudPresetManager::runSync(const std::shared_ptr<CloudSession>& session, C
     if (response.statusCode != 200)
     {
         logLine(PluginLog::Warn, "Cloud sync failed (HTTP " + juce::String(response.statusCode) + ")");
-        postSyncFinished(session, manager, false, {});
+        postSyncFinished(session, manager, false, false, {});
         return;
     }
 
@@ -93,11 +94,11 @@ void CloudPresetManager::runSync(const std::shared_ptr<CloudSession>& session, C
     if (!serverPresets.isArray())
     {
         logLine(PluginLog::Warn, "Cloud sync: the service's reply holds no preset list; nothing changed");
-        postSyncFinished(session, manager, false, {});
+        postSyncFinished(session, manager, false, false, {});
         return;
     }
 
-    const auto report = mergeServerPresets(serverPresets);
+    const auto report = mergeServerPresets(serverPresets, &local);
     if (report.skipped > 0)
         logLine(PluginLog::Warn, "Cloud sync: skipped " + juce::String(report.skipped) +
                                      " entries that are not presets with a uuid of the service's forms");
@@ -106,9 +107,11 @@ void CloudPresetManager::runSync(const std::shared_ptr<CloudSession>& session, C
     // the next sync.
     removeDeletionTombstones(*tombstones.getArray());
 
-    auto presets = TarquellProcessor::buildPresetList();
+    // The list is rebuilt only when the sync changed the folder.
+    const bool changed = local.uuidsGiven || report.written > 0 || report.deleted > 0;
+    auto presets = changed ? TarquellProcessor::buildPresetList() : std::vector<PresetEntry>();
     drainPendingUploads(session);
-    postSyncFinished(session, manager, true, std::move(presets));
+    postSyncFinished(session, manager, true, changed, std::move(presets));
 }
 
 void CloudPresetManager::drainPendingUploads(const std::shared_ptr<CloudSession>& session)
@@ -131,15 +134,15 @@ void CloudPresetManager::drainPendingUploads(const std::shared_ptr<CloudSession>
 }
 
 void CloudPresetManager::postSyncFinished(const std::shared_ptr<CloudSession>& session,
-                                          CloudPresetManager* manager, bool merged,
+                                          CloudPresetManager* manager, bool merged, bool listChanged,
                                           std::vector<PresetEntry> presets)
 {
     juce::MessageManager::callAsync(
-        [alive = session->alive, manager, merged, presets = std::move(presets)]() mutable
+        [alive = session->alive, manager, merged, listChanged, presets = std::move(presets)]() mutable
         {
             if (!alive->load())
                 return;
-            if (merged)
+            if (listChanged)
                 manager->processor.installPresetList(std::move(presets));
             manager->listeners.call([merged](Listener& l) { l.cloudSyncFinished(merged); });
         });

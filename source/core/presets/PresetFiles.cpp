@@ -2,6 +2,9 @@
 
 #include "core/base/StoredXml.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr int unknownCategoryRank = 999;
@@ -128,7 +131,7 @@ PresetEntry makeUserPresetEntry(const juce::File& file)
     return entry;
 }
 
-bool writePresetFile(const juce::XmlElement& xml, const juce::File& target)
+bool writePresetFile(const juce::XmlElement& xml, const juce::File& target, bool durable)
 {
     juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
     {
@@ -136,11 +139,21 @@ bool writePresetFile(const juce::XmlElement& xml, const juce::File& target)
         if (!out.openedOk())
             return false;
         xml.writeTo(out);
-        out.flush();
+        if (durable)
+            out.flush();
         if (out.getStatus().failed())
             return false;
     }
     return temporary.overwriteTargetFileWithTemporary() && target.existsAsFile();
+}
+
+void syncFileSystemOf(const juce::File& folder)
+{
+    const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::syncfs(fd);
+    ::close(fd);
 }
 
 std::mutex& userPresetFilesLock()

@@ -45,7 +45,10 @@ PresetEntry makeUserPresetEntry(const juce::File& file);
 // Writes the XML into a hidden file next to the target and then moves it over
 // the target, so a crash never leaves a half-written preset, and the hidden
 // file never shows up in the preset list. False when it could not be written.
-bool writePresetFile(const juce::XmlElement& xml, const juce::File& target);
+// A durable write waits until the file is on disk; a batch of writes may skip
+// that and sync the folder's file system once at its end (syncFileSystemOf).
+bool writePresetFile(const juce::XmlElement& xml, const juce::File& target, bool durable = true);
+void syncFileSystemOf(const juce::File& folder);
 
 // Held while a user preset file is read and rewritten or deleted as one step:
 // saves and deletes on the message thread, and the cloud sync on its own
