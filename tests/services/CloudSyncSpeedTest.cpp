@@ -3,7 +3,6 @@
 
 #include "services/CloudTestRig.h"
 
-#include <ctime>
 #include <iostream>
 
 using namespace tq::test;
@@ -14,18 +13,10 @@ constexpr int numPresets = 2000;
 
 struct Figures
 {
-    // The longest message-loop step in wall time (scheduling delays of a busy
-    // machine included) and in the message thread's own processor time.
-    double seconds = 0.0, longestStallMs = 0.0, longestBusyMs = 0.0;
+    double seconds = 0.0;
+    LoopSteps steps;
     bool merged = false;
 };
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double)now.tv_sec * 1000.0 + (double)now.tv_nsec / 1.0e6;
-}
 
 struct Finished : tq::CloudPresetManager::Listener
 {
@@ -37,34 +28,25 @@ struct Finished : tq::CloudPresetManager::Listener
     bool done = false, merged = false;
 };
 
-// One sync, with every message-loop step timed.
-Figures timedSync(tq::CloudPresetManager& manager)
-{
-    Finished finished;
-    manager.addListener(&finished);
-    Figures figures;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    manager.syncAsync();
-    while (!finished.done && juce::Time::getMillisecondCounterHiRes() - start < 60000.0)
-    {
-        const auto before = juce::Time::getMillisecondCounterHiRes();
-        const auto cpuBefore = threadCpuMs();
-        const bool dispatched = juce::dispatchNextMessageOnSystemQueue(true);
-        figures.longestStallMs =
-            juce::jmax(figures.longestStallMs, juce::Time::getMillisecondCounterHiRes() - before);
-        figures.longestBusyMs = juce::jmax(figures.longestBusyMs, threadCpuMs() - cpuBefore);
-        if (!dispatched)
-            juce::Thread::sleep(1);
-    }
-    figures.seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    figures.merged = finished.merged;
-    manager.removeListener(&finished);
-    return figures;
-}
 } // namespace
 
 class CloudSyncSpeed : public CloudTestRig
 {
+protected:
+    // One sync, with every message-loop step timed.
+    static Figures timedSync(tq::CloudPresetManager& manager)
+    {
+        Finished finished;
+        manager.addListener(&finished);
+        Figures figures;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        manager.syncAsync();
+        figures.steps = runMessageLoop([&] { return finished.done; }, 60000.0);
+        figures.seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        figures.merged = finished.merged;
+        manager.removeListener(&finished);
+        return figures;
+    }
 };
 
 TEST_F(CloudSyncSpeed, TwoThousandPresetsSyncWithinFiveSecondsWithoutStallingTheMessageThread)
@@ -104,11 +86,11 @@ TEST_F(CloudSyncSpeed, TwoThousandPresetsSyncWithinFiveSecondsWithoutStallingThe
     for (const auto& [what, f] : { std::pair{ "up", up }, std::pair{ "down", down } })
         std::cout << "[ figures  ] sync " << what << " of " << numPresets << " presets ("
                   << (xml->toString().length() / 1024) << " KiB each): " << f.seconds
-                  << " s; longest message-loop step " << f.longestStallMs << " ms wall, " << f.longestBusyMs
-                  << " ms of the message thread's processor time" << std::endl;
+                  << " s; longest message-loop step " << f.steps.longestWallMs << " ms wall, "
+                  << f.steps.longestBusyMs << " ms of the message thread's processor time" << std::endl;
     EXPECT_LE(up.seconds, 5.0);
     EXPECT_LE(down.seconds, 5.0);
     // Wall time includes the scheduling delays of a loaded machine; what the
     // sync itself puts on the message thread is its processor time.
-    EXPECT_LE(juce::jmax(up.longestBusyMs, down.longestBusyMs), 20.0);
+    EXPECT_LE(juce::jmax(up.steps.longestBusyMs, down.steps.longestBusyMs), 20.0);
 }

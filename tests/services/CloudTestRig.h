@@ -9,11 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
 namespace tq::test
 {
+
+// The longest step of a run of the message loop.
+struct LoopSteps
+{
+    double longestWallMs = 0.0, longestBusyMs = 0.0;
+};
 
 // One test's world: an empty data root, the fake service, a processor for the
 // manager to serve, the test's credentials and a manager built on them.
@@ -52,6 +59,35 @@ protected:
         const bool done = waitFor([&] { return manager.getActiveTaskCount() == 0; }, timeoutMs);
         pumpMessages(30);
         return done;
+    }
+
+    // The processor time the calling thread has used, in milliseconds.
+    static double threadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double)now.tv_sec * 1000.0 + (double)now.tv_nsec / 1.0e6;
+    }
+
+    // The longest step of the message loop while it runs until done() holds
+    // or the time is up: in wall time (a busy machine's scheduling delays
+    // included) and in the message thread's own processor time.
+    static LoopSteps runMessageLoop(const std::function<bool()>& done, double timeoutMs)
+    {
+        LoopSteps steps;
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+        while (!done() && juce::Time::getMillisecondCounterHiRes() < end)
+        {
+            const auto before = juce::Time::getMillisecondCounterHiRes();
+            const auto cpuBefore = threadCpuMs();
+            const bool dispatched = juce::dispatchNextMessageOnSystemQueue(true);
+            steps.longestWallMs =
+                juce::jmax(steps.longestWallMs, juce::Time::getMillisecondCounterHiRes() - before);
+            steps.longestBusyMs = juce::jmax(steps.longestBusyMs, threadCpuMs() - cpuBefore);
+            if (!dispatched)
+                juce::Thread::sleep(1);
+        }
+        return steps;
     }
 
     static juce::File presetFolder() { return TarquellProcessor::getUserPresetFolder(); }
