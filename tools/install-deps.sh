@@ -15,10 +15,13 @@ set -eu
 # The visualiser draws with OpenGL: libgl-dev for the GL and GLX headers and
 # library, libgl1-mesa-dri for Mesa's software renderer (llvmpipe), on which
 # Xvfb gives the tests a real 3.2 core context; xauth for X servers that want
-# a cookie.
+# a cookie. libcurl carries JUCE's https streams on Linux; libssl-dev gives
+# the request signing its HMAC-SHA256; openssl makes the tests' self-signed
+# certificate.
 PACKAGES="
     cmake ninja-build g++ pkg-config python3 clang-format
     juce-modules-source
+    libcurl4-gnutls-dev libssl-dev openssl
     libgtest-dev libbenchmark-dev libebur128-dev
     libx11-dev libxtst-dev libxdamage-dev
     xvfb xauth x11-utils fonts-dejavu-core

@@ -71,7 +71,7 @@ void TarquellEditor::settingsMenuItemChosen(int id)
             applyTheme(true);
             break;
         case syncPresetsItem:
-            // Starts a sync once the plug-in has its cloud preset service.
+            processor.cloudManager.syncAsync();
             break;
         case manageAccountItem:
             // Opens the account page once the online settings exist.

@@ -2,6 +2,9 @@
 
 #include "core/base/StoredXml.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr int unknownCategoryRank = 999;
@@ -129,6 +132,37 @@ PresetEntry makeUserPresetEntry(const juce::File& file)
         entry.author = xml->getStringAttribute("author");
     }
     return entry;
+}
+
+bool writePresetFile(const juce::XmlElement& xml, const juce::File& target, bool durable)
+{
+    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out(temporary.getFile());
+        if (!out.openedOk())
+            return false;
+        xml.writeTo(out);
+        if (durable)
+            out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary() && target.existsAsFile();
+}
+
+void syncFileSystemOf(const juce::File& folder)
+{
+    const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
+std::mutex& userPresetFilesLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 juce::String printablePresetName(const juce::String& name)

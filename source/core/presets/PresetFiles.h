@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <mutex>
+
 // The eight categories the browser and the save dialog offer, in order.
 juce::StringArray makePresetCategoryList();
 const juce::StringArray& presetCategoryOrder();
@@ -39,6 +41,20 @@ PresetEntry makeFactoryPresetEntry(const juce::XmlElement& xml, const juce::Stri
 // The list entry of a user preset file: named after the file, with category,
 // pack, uuid and author from its XML when it parses.
 PresetEntry makeUserPresetEntry(const juce::File& file);
+
+// Writes the XML into a hidden file next to the target and then moves it over
+// the target, so a crash never leaves a half-written preset, and the hidden
+// file never shows up in the preset list. False when it could not be written.
+// A durable write waits until the file is on disk; a batch of writes may skip
+// that and sync the folder's file system once at its end (syncFileSystemOf).
+bool writePresetFile(const juce::XmlElement& xml, const juce::File& target, bool durable = true);
+void syncFileSystemOf(const juce::File& folder);
+
+// Held while a user preset file is read and rewritten or deleted as one step:
+// saves and deletes on the message thread, and the cloud sync on its own
+// thread, so neither overwrites what the other just wrote. Process-wide, as
+// every instance shares the folder.
+std::mutex& userPresetFilesLock();
 
 // The name with control characters shown as "?", for log lines.
 juce::String printablePresetName(const juce::String& name);

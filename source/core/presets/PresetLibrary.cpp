@@ -96,28 +96,22 @@ int nextPresetVersion(const juce::XmlElement& existing)
     return (int)previous + 1;
 }
 
-// Writes the XML into a hidden file next to the target and then moves it over
-// the target, so a crash never leaves a half-written preset, and the hidden
-// file never shows up in the preset list.
-bool writePresetFile(const juce::XmlElement& xml, const juce::File& target)
-{
-    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk())
-            return false;
-        xml.writeTo(out);
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary() && target.existsAsFile();
-}
 } // namespace
 
 void TarquellProcessor::scanPresets()
 {
+    installPresetList(buildPresetList());
+}
+
+void TarquellProcessor::installPresetList(std::vector<PresetEntry> list)
+{
     // Built aside and swapped in, so that the list is never seen half made.
+    const std::lock_guard lock(stateLock);
+    presets.swap(list);
+}
+
+std::vector<PresetEntry> TarquellProcessor::buildPresetList()
+{
     std::vector<PresetEntry> list;
 
     for (int i = 0; i < getNumEmbeddedResources(); ++i)
@@ -150,9 +144,7 @@ void TarquellProcessor::scanPresets()
         seen.add(base);
         list.push_back(tq::makeUserPresetEntry(file));
     }
-
-    const std::lock_guard lock(stateLock);
-    presets.swap(list);
+    return list;
 }
 
 juce::StringArray TarquellProcessor::getBrowserPacks() const
@@ -344,10 +336,10 @@ void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::Str
     xml->setAttribute(packAttribute, userPack);
     xml->setAttribute(tq::stateIds::schemaVersion,
                       juce::jmax(tq::readSchemaVersion(state), tq::currentSchemaVersion));
-    // The account name of the preset service goes here once the online
-    // services exist; until then presets are saved without an author.
-    xml->setAttribute(authorAttribute, juce::String());
+    xml->setAttribute(authorAttribute, accountProvider->getAccountName());
 
+    // Read and rewritten as one step against the cloud sync's rewrites.
+    std::unique_lock filesLock(tq::userPresetFilesLock());
     juce::String uuid;
     int version = 1;
     if (file.existsAsFile())
@@ -365,12 +357,15 @@ void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::Str
     xml->setAttribute(versionAttribute, version);
     xml->setAttribute(updatedAtAttribute, juce::Time::getCurrentTime().toISO8601(true));
 
-    if (!writePresetFile(*xml, file))
+    const bool written = tq::writePresetFile(*xml, file);
+    filesLock.unlock();
+    if (!written)
     {
         reportWriteFailure();
         return;
     }
 
+    cloudManager.uploadPresetAsync(uuid);
     markCleanAfterLoad();
 }
 
@@ -380,7 +375,18 @@ bool TarquellProcessor::deleteUserPreset(const juce::String& name)
     if (file == juce::File() || !file.existsAsFile())
         return false;
 
-    return file.deleteFile();
+    juce::String uuid;
+    {
+        const std::lock_guard filesLock(tq::userPresetFilesLock());
+        if (const auto xml = tq::parseStoredXmlFile(file))
+            uuid = xml->getStringAttribute(uuidAttribute);
+        if (!file.deleteFile())
+            return false;
+    }
+
+    if (uuid.isNotEmpty())
+        cloudManager.deletePresetAsync(uuid);
+    return true;
 }
 
 juce::String TarquellProcessor::getLoadedPresetName()

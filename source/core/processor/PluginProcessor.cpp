@@ -45,6 +45,8 @@ TarquellProcessor::TarquellProcessor()
 
     scanPresets();
     loadFavorites();
+
+    cloudManager.syncAsync();
 }
 
 TarquellProcessor::~TarquellProcessor()

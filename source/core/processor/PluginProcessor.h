@@ -14,6 +14,8 @@
 #include "engine/ReverbEffect.h"
 #include "engine/RubberEffect.h"
 #include "engine/VolumeShaper.h"
+#include "services/AccountCredentialProvider.h"
+#include "services/CloudPresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -72,6 +74,10 @@ public:
     // The preset library: factory presets from the embedded resources, user
     // presets from the Presets folder. Message thread only.
     void scanPresets();
+    // The list scanPresets builds, made on any thread, and its installation
+    // (message thread): the cloud sync builds it beside the message thread.
+    static std::vector<PresetEntry> buildPresetList();
+    void installPresetList(std::vector<PresetEntry> list);
     juce::StringArray getBrowserPacks() const;
     void loadPreset(int index);
     static juce::File getUserPresetFolder();
@@ -237,6 +243,12 @@ private:
 
 public:
     ScopeRing scopeLeft, scopeRight;
+
+    // Who the user is on the preset service; co-owned by the cloud manager's
+    // background tasks.
+    std::shared_ptr<tq::AccountCredentialProvider> accountProvider =
+        std::make_shared<tq::AccountFileCredentialProvider>();
+    tq::CloudPresetManager cloudManager{ *this, accountProvider };
 
     juce::String statusMessage;
     juce::SpinLock statusLock;
