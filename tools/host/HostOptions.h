@@ -38,6 +38,7 @@ struct HostOptions
     std::optional<double> idleCostSeconds;
     juce::String theme; // "light", "dark" or empty for the plug-in's own choice
     bool advancedPage = false;
+    juce::String overlay; // "presets", "save" or empty for none
 
     bool wantsRender() const { return renderTo != juce::File(); }
     bool wantsStateLoad() const { return loadStateFrom != juce::File(); }

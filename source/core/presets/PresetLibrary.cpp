@@ -152,6 +152,19 @@ void TarquellProcessor::scanPresets()
     }
 
     const std::lock_guard lock(stateLock);
+    // The loaded preset keeps its index pointing at it: a save or a delete
+    // moves the entries behind it, and the bar steps from this index.
+    if (juce::isPositiveAndBelow(presetIndex, getNumPresetEntries()))
+    {
+        const auto& loaded = presets[(size_t)presetIndex];
+        const auto sameFile = [&loaded](const PresetEntry& e)
+        {
+            return e.isFactory == loaded.isFactory &&
+                   (e.isFactory ? e.resourceName == loaded.resourceName : e.fileBase == loaded.fileBase);
+        };
+        const auto found = std::find_if(list.begin(), list.end(), sameFile);
+        presetIndex = found != list.end() ? (int)(found - list.begin()) : -1;
+    }
     presets.swap(list);
 }
 
@@ -309,7 +322,7 @@ void TarquellProcessor::applyPresetTree(juce::ValueTree& state, const std::optio
     setStatusMessage({});
 }
 
-void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::String& category)
+bool TarquellProcessor::saveUserPreset(const juce::String& name, const juce::String& category)
 {
     const std::lock_guard lock(stateLock);
     const auto file = tq::presetFileInFolder(getUserPresetFolder(), makeLegalPresetFileName(name));
@@ -319,7 +332,7 @@ void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::Str
                 "saveUserPreset: no usable file name for '" + tq::printablePresetName(name) + "'");
         setStatusMessage("Could not save preset " + quoted(name) +
                          utf8(" \xe2\x80\x94 the name cannot be used as a file name."));
-        return;
+        return false;
     }
 
     const auto reportWriteFailure = [&]
@@ -336,7 +349,7 @@ void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::Str
     if (xml == nullptr)
     {
         reportWriteFailure();
-        return;
+        return false;
     }
 
     xml->setAttribute(nameAttribute, name);
@@ -368,10 +381,11 @@ void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::Str
     if (!writePresetFile(*xml, file))
     {
         reportWriteFailure();
-        return;
+        return false;
     }
 
     markCleanAfterLoad();
+    return true;
 }
 
 bool TarquellProcessor::deleteUserPreset(const juce::String& name)
