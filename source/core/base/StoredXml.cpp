@@ -82,14 +82,22 @@ bool nestsDeeperThan(const juce::String& xmlText, int maxDepth)
     return false;
 }
 
-std::unique_ptr<juce::XmlElement> parseStoredXml(const juce::String& xmlText)
+namespace
+{
+// Text that is not valid UTF-8 read the way JUCE reads such files.
+juce::String asValidText(const juce::String& xmlText)
 {
     const auto* bytes = xmlText.toRawUTF8();
     const auto size = (int)std::strlen(bytes);
-    const auto text = juce::CharPointer_UTF8::isValidString(bytes, size)
-                          ? xmlText
-                          : juce::String::createStringFromData(bytes, size);
+    return juce::CharPointer_UTF8::isValidString(bytes, size)
+               ? xmlText
+               : juce::String::createStringFromData(bytes, size);
+}
+} // namespace
 
+std::unique_ptr<juce::XmlElement> parseStoredXml(const juce::String& xmlText)
+{
+    const auto text = asValidText(xmlText);
     if (nestsDeeperThan(text, maxStoredXmlDepth))
         return {};
     return juce::parseXML(text);
@@ -98,6 +106,12 @@ std::unique_ptr<juce::XmlElement> parseStoredXml(const juce::String& xmlText)
 std::unique_ptr<juce::XmlElement> parseStoredXmlFile(const juce::File& file)
 {
     return parseStoredXml(file.loadFileAsString());
+}
+
+std::unique_ptr<juce::XmlElement> parseStoredXmlFileHeader(const juce::File& file)
+{
+    juce::XmlDocument document(asValidText(file.loadFileAsString()));
+    return document.getDocumentElement(true);
 }
 
 std::unique_ptr<juce::XmlElement> parseStoredXmlBlob(const void* data, int sizeInBytes)

@@ -116,7 +116,8 @@ PresetEntry makeUserPresetEntry(const juce::File& file)
     entry.category = "User";
     entry.pack = "User";
 
-    if (const auto xml = tq::parseStoredXmlFile(file))
+    // The list needs the root element's attributes only.
+    if (const auto xml = tq::parseStoredXmlFileHeader(file))
     {
         if (const auto category = xml->getStringAttribute("category"); category.isNotEmpty())
             entry.category = category;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -131,23 +132,24 @@ void TarquellProcessor::scanPresets()
         if (data == nullptr || size <= 0)
             continue;
 
-        if (const auto xml = juce::parseXML(juce::String::fromUTF8(data, size)))
+        // The list needs the root element's attributes only.
+        juce::XmlDocument document(juce::String::fromUTF8(data, size));
+        if (const auto xml = document.getDocumentElement(true))
             list.push_back(tq::makeFactoryPresetEntry(*xml, getEmbeddedResourceIdentifier(i), fileName));
     }
 
     std::sort(list.begin(), list.end(), comparePresetEntries);
 
     // Hidden files are left out: they are the temporary files of saves.
-    juce::StringArray seen;
+    std::set<juce::String> seen; // a library holds thousands: no linear lookups
     const auto files =
         getUserPresetFolder().findChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
                                              juce::String("*") + tq::presetFileExtension);
     for (const auto& file : files)
     {
         const auto base = file.getFileNameWithoutExtension();
-        if (file.getFileName().startsWithChar('.') || seen.contains(base))
+        if (file.getFileName().startsWithChar('.') || !seen.insert(base).second)
             continue;
-        seen.add(base);
         list.push_back(tq::makeUserPresetEntry(file));
     }
 
