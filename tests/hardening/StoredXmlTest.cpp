@@ -134,3 +134,49 @@ TEST_F(StoredXmlLoads, APresetFileCannotMakeTheReaderOpenFilesBesideIt)
     EXPECT_NE(processor.apvts.getRawParameterValue("VOLUME")->load(), 0.875f);
 }
 } // namespace
+
+namespace
+{
+struct HeaderCase
+{
+    const char* what;
+    juce::String text;
+    const char* category; // the root's attribute as read, or nullptr when nothing is read
+};
+
+// A preset list reads only the root element of each file, from the file's
+// first bytes where they hold its start tag whole.
+TEST(StoredXml, TheHeaderOfAFileIsItsRootElementWithoutChildren)
+{
+    const tq::test::ScopedTempDataRoot root;
+    const auto longValue = juce::String::repeatedString("0.5,", 4000); // past the first bytes
+    const HeaderCase cases[]{
+        { "a saved preset",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<S category=\"Pad\"><P id=\"x\"/></S>", "Pad" },
+        { "comment and quoted '>' before the end of the tag",
+          "<!-- a > b --><S note='a > b' category=\"Keys\"><P/></S>", "Keys" },
+        { "self-closing root", "<S category=\"FX\"/>", "FX" },
+        { "a start tag longer than the first bytes",
+          "<S table=\"" + longValue + "\" category=\"Lead\"><P/></S>", "Lead" },
+        { "children never read, however deep", "<S category=\"Bass\">" + nested(5000, false), "Bass" },
+        { "not XML", "just text", nullptr },
+        { "empty", "", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto file = root.root().getChildFile("case.prst");
+        ASSERT_TRUE(file.replaceWithText(c.text));
+        const auto xml = tq::parseStoredXmlFileHeader(file);
+        if (c.category == nullptr)
+        {
+            EXPECT_EQ(xml, nullptr);
+            continue;
+        }
+        ASSERT_NE(xml, nullptr);
+        EXPECT_EQ(xml->getStringAttribute("category"), c.category);
+        EXPECT_EQ(xml->getNumChildElements(), 0);
+    }
+    EXPECT_EQ(tq::parseStoredXmlFileHeader(root.root().getChildFile("missing.prst")), nullptr);
+}
+} // namespace

@@ -108,9 +108,80 @@ std::unique_ptr<juce::XmlElement> parseStoredXmlFile(const juce::File& file)
     return parseStoredXml(file.loadFileAsString());
 }
 
+namespace
+{
+// One past the '>' that ends the document element's start tag within the
+// first bytes of a file, or 0 when those bytes do not hold it whole. The XML
+// declaration, processing instructions and comments before it are skipped; a
+// DOCTYPE with an internal subset counts as not found.
+size_t endOfRootStartTag(const char* data, size_t size)
+{
+    const auto find = [data, size](size_t from, const char* what)
+    {
+        const size_t length = std::strlen(what);
+        for (size_t i = from; i + length <= size; ++i)
+            if (std::memcmp(data + i, what, length) == 0)
+                return i + length;
+        return size_t{ 0 };
+    };
+
+    size_t i = 0;
+    for (;;)
+    {
+        while (i < size && data[i] != '<')
+            ++i;
+        if (i + 1 >= size)
+            return 0;
+        if (data[i + 1] != '?' && data[i + 1] != '!')
+            break;
+        const bool comment = size - i >= 4 && std::memcmp(data + i, "<!--", 4) == 0;
+        const size_t next = find(i + 2, data[i + 1] == '?' ? "?>" : comment ? "-->" : ">");
+        if (next == 0 || (!comment && data[i + 1] == '!' && std::memchr(data + i, '[', next - i) != nullptr))
+            return 0;
+        i = next;
+    }
+
+    char quote = 0;
+    for (++i; i < size; ++i)
+    {
+        const char c = data[i];
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '>')
+        {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseStoredXmlFileHeader(const juce::File& file)
 {
-    juce::XmlDocument document(asValidText(file.loadFileAsString()));
+    // The start tag of a preset holds its attributes in its first kilobytes;
+    // reading only those keeps a scan of thousands of files quick. A file
+    // whose start tag goes on longer is read whole.
+    constexpr size_t headBytes = 8192;
+    char head[headBytes];
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
+        return {};
+    const auto got = (size_t)juce::jmax(0, in.read(head, (int)headBytes));
+
+    juce::String text;
+    if (const size_t end = endOfRootStartTag(head, got); end > 0)
+        text = asValidText(juce::String::createStringFromData(head, (int)end));
+    else
+        text = asValidText(file.loadFileAsString());
+
+    juce::XmlDocument document(text);
     return document.getDocumentElement(true);
 }
 
