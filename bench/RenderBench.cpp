@@ -22,6 +22,7 @@ void set(TarquellProcessor& p, const juce::String& id, float value)
 enum class Patch
 {
     Idle,
+    IdleEffects, // nothing playing, all four master effects on
     Default,
     Heavy,    // every voice feature, all 24 LFO slots routed, the shaper on
     FullChain // the heavy patch through all four master effects
@@ -30,7 +31,10 @@ enum class Patch
 void applyPatch(TarquellProcessor& p, Patch patch)
 {
     set(p, "MONO", 0.0f);
-    if (patch == Patch::Idle || patch == Patch::Default)
+    if (patch == Patch::IdleEffects)
+        for (const char* on : { "LIQ_ON", "RUB_ON", "DLY_ON", "REV_ON" })
+            set(p, on, 1.0f);
+    if (patch == Patch::Idle || patch == Patch::IdleEffects || patch == Patch::Default)
         return;
 
     set(p, "MOD1_WAVE", 5.0f); // Custom
@@ -80,6 +84,7 @@ void applyPatch(TarquellProcessor& p, Patch patch)
 void renderHeldVoices(benchmark::State& state, Patch patch)
 {
     const int blockSize = (int)state.range(0);
+    const bool playsNotes = patch != Patch::Idle && patch != Patch::IdleEffects;
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
 
     TarquellProcessor processor;
@@ -94,7 +99,7 @@ void renderHeldVoices(benchmark::State& state, Patch patch)
     for (auto _ : state)
     {
         midi.clear();
-        if (patch != Patch::Idle)
+        if (playsNotes)
             for (int v = 0; v < numHeldVoices; ++v)
                 midi.addEvent(juce::MidiMessage::noteOn(1, 48 + 3 * v, 0.8f), 0);
 
@@ -115,7 +120,7 @@ void renderHeldVoices(benchmark::State& state, Patch patch)
     const double rendered = audioSeconds * (double)state.iterations();
     state.counters["cpu_per_audio_second"] =
         benchmark::Counter(rendered, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    if (patch != Patch::Idle)
+    if (playsNotes)
         state.counters["cpu_per_voice_second"] = benchmark::Counter(
             rendered * numHeldVoices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -123,6 +128,11 @@ void renderHeldVoices(benchmark::State& state, Patch patch)
 void BM_RenderIdle(benchmark::State& state)
 {
     renderHeldVoices(state, Patch::Idle);
+}
+// The effects have been silent for far longer than their tails: they rest.
+void BM_RenderIdleWithAllEffects(benchmark::State& state)
+{
+    renderHeldVoices(state, Patch::IdleEffects);
 }
 void BM_RenderDefaultPatch(benchmark::State& state)
 {
@@ -139,6 +149,7 @@ void BM_RenderHeavyPatchThroughAllEffects(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_RenderIdle)->Arg(128)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderIdleWithAllEffects)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderDefaultPatch)->Arg(128)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderHeavyPatch)->Arg(128)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderHeavyPatchThroughAllEffects)->Arg(128)->Unit(benchmark::kMillisecond);

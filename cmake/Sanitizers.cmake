@@ -139,11 +139,14 @@ function(tarquell_add_unit_test_sanitizer_check target)
         # Left out: AddressSanitizer wraps backtrace() and every thread start,
         # so the crash handler's back-trace begins inside the sanitizer rather
         # than in the handler, and a crash on a thread the plug-in never
-        # touched is taken for the plug-in's own.
+        # touched is taken for the plug-in's own. Also left out: the factory
+        # presets' level test, which renders some forty minutes of audio (half
+        # a minute in a release build); the same preset loads and renders run
+        # under the sanitizers in the factory preset suite.
         math(EXPR last "${TARQUELL_SANITIZER_SHARDS} - 1")
         foreach(shard RANGE ${last})
             tarquell_add_sanitizer_check(AddressSanitizerUnitTests.${shard} ${target}
-                "--gtest_filter=-CrashHandlerDeathTest.CrashOutsideOwnCodeLeavesNoReportAndReachesThePreviousHandler"
+                "--gtest_filter=-CrashHandlerDeathTest.CrashOutsideOwnCodeLeavesNoReportAndReachesThePreviousHandler:FactoryPresetLevels.*"
                 ENVIRONMENT "GTEST_TOTAL_SHARDS=${TARQUELL_SANITIZER_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
         endforeach()
     elseif(TARQUELL_SANITIZER STREQUAL "thread")

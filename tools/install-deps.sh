@@ -8,15 +8,19 @@ set -eu
 # (XTEST clicks, DAMAGE paint watch); Xvfb and x11-utils (xprop, xdpyinfo)
 # give the tests a display (tools/with-xvfb.sh). clang-22 and its runtimes
 # build the sanitizer checks (RealtimeSanitizer and libFuzzer among them);
-# llvm brings the symbolizer their reports use.
+# llvm brings the symbolizer their reports use. libebur128 is the loudness
+# meter (ITU-R BS.1770) of the factory presets' level test. Ardour (its Lua
+# session tool and VST3 scanner) re-opens a saved session holding the
+# plug-in, as a user's DAW does.
 PACKAGES="
     cmake ninja-build g++ pkg-config python3 clang-format
     juce-modules-source
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libebur128-dev
     libx11-dev libxtst-dev libxdamage-dev
     xvfb x11-utils fonts-dejavu-core
     clang libclang-rt-14-dev
     clang-22 libclang-rt-22-dev llvm
+    ardour
 "
 
 missing=""

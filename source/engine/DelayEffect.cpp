@@ -47,6 +47,8 @@ void DelayEffect::prepare(double newSampleRate)
     bufferRight.assign(static_cast<size_t>(length), 0.0f);
     writeIndex = 0;
     dampLeft = dampRight = 0.0f;
+    idle.setMemory(length);
+    idle.wake();
 
     // Times set for a longer line must not read past the new one.
     delayLeft = std::clamp(delayLeft, 1.0, length - 1.0);
@@ -59,6 +61,7 @@ void DelayEffect::reset()
     std::fill(bufferRight.begin(), bufferRight.end(), 0.0f);
     writeIndex = 0;
     dampLeft = dampRight = 0.0f;
+    idle.wake();
 }
 
 void DelayEffect::setSettings(const Settings& settings)
@@ -93,10 +96,11 @@ float DelayEffect::tapAt(const std::vector<float>& buffer, double delay) const
 
 void DelayEffect::process(float* left, float* right, int numSamples)
 {
-    if (bufferLeft.empty())
+    if (bufferLeft.empty() || idle.skipBlock(left, right, numSamples))
         return;
 
     const float follow = 1.0f - damping;
+    float wetPeak = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -105,6 +109,7 @@ void DelayEffect::process(float* left, float* right, int numSamples)
 
         const float tapL = tapAt(bufferLeft, delayLeft);
         const float tapR = tapAt(bufferRight, delayRight);
+        wetPeak = std::max(wetPeak, EffectIdleGate::peakOf(tapL, tapR));
 
         dampLeft += (tapL - dampLeft) * follow;
         dampRight += (tapR - dampRight) * follow;
@@ -123,6 +128,7 @@ void DelayEffect::process(float* left, float* right, int numSamples)
         if (++writeIndex >= length)
             writeIndex = 0;
     }
+    idle.afterBlock(wetPeak, numSamples);
 }
 
 } // namespace tq

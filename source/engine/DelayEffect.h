@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EffectIdleGate.h"
+
 #include <vector>
 
 namespace tq
@@ -52,6 +54,7 @@ public:
     double getDelayRight() const { return delayRight; }
     float getFeedback() const { return feedback; }
     int getLength() const { return length; }
+    EffectIdleGate& idleGate() { return idle; }
 
 private:
     float tapAt(const std::vector<float>& buffer, double delay) const;
@@ -66,6 +69,9 @@ private:
     float damping = 0.3f;
     bool pingPong = false;
     float dampLeft = 0.0f, dampRight = 0.0f;
+    // Rests once the whole line has been written quietly: a longer time set
+    // meanwhile reads nothing louder than what it has just written.
+    EffectIdleGate idle;
 };
 
 } // namespace tq

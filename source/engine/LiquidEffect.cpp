@@ -51,6 +51,8 @@ void LiquidEffect::prepare(double newSampleRate)
     gainRelease = 1.0f - ResonatorBank::decayCoefficient(0.03f, resonators.sampleRate);
 
     random = seed;
+    idle.setMemory(static_cast<int>(EffectIdleGate::resonatorQuietSeconds * newSampleRate));
+    idle.wake();
     for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
     {
         const auto s = static_cast<size_t>(stage);
@@ -77,6 +79,8 @@ void LiquidEffect::process(float* left, float* right, int numSamples)
     const float k = 1.0f / settings.resonance;
     const float drive = (settings.depth * 1.2f + 0.8f) * 0.125f;
     float* const channels[2] = { left, right };
+    const bool resting = idle.skipBlock(left, right, numSamples);
+    float wetPeak = 0.0f;
 
     for (int start = 0; start < numSamples; start += ResonatorBank::chunkSize)
     {
@@ -108,6 +112,8 @@ void LiquidEffect::process(float* left, float* right, int numSamples)
                     for (auto& w : white[static_cast<size_t>(i)])
                         w = 2.0f * ResonatorBank::nextUnit(random) - 1.0f;
             });
+        if (resting)
+            continue;
         resonators.computeCoefficients(length, rightDetune, k);
 
         for (int i = 0; i < length; ++i)
@@ -125,11 +131,16 @@ void LiquidEffect::process(float* left, float* right, int numSamples)
             std::array<float, 2> sums;
             for (size_t c = 0; c < sums.size(); ++c)
                 sums[c] = resonators.resonate(i, static_cast<int>(c), x[c], true);
+            wetPeak = std::max(wetPeak, EffectIdleGate::peakOf(sums[0], sums[1]));
             for (size_t c = 0; c < dry.size(); ++c)
                 channels[c][start + i] =
                     resonators.emit(static_cast<int>(c), dry[c], fastTanh(drive * sums[c]), settings.mix);
         }
     }
+    // An effect that never rested would by now have rung its states from
+    // below the silence level towards nothing: cleared, they are closer to it.
+    if (!resting && idle.afterBlock(std::max(wetPeak, resonators.statePeak()), numSamples))
+        resonators.clearStates();
 }
 
 } // namespace tq

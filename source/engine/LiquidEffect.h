@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EffectIdleGate.h"
 #include "engine/ResonatorBank.h"
 
 #include <array>
@@ -44,13 +45,18 @@ public:
 
     // Re-seeds the generator: every preparation restarts the same sequence.
     void prepare(double newSampleRate);
-    void clearStates() noexcept { resonators.clearStates(); }
+    void clearStates() noexcept
+    {
+        resonators.clearStates();
+        idle.wake();
+    }
     void setSettings(const Settings& newSettings);
 
     // Runs in place on two channels; a mix below 0.0001 leaves everything untouched.
     void process(float* left, float* right, int numSamples);
 
     const ResonatorBank& getResonators() const { return resonators; }
+    EffectIdleGate& idleGate() { return idle; }
     float getStageGain(int stage) const { return gain[static_cast<size_t>(stage)]; }
 
 private:
@@ -63,6 +69,9 @@ private:
     float gainAttack = 0.0f, gainRelease = 0.0f;
     Settings settings;
     uint32_t random = seed;
+    // While it rests the stages' random motion goes on and only the filtering
+    // stops, so the effect resumes with the tuning it would have had.
+    EffectIdleGate idle;
 };
 
 } // namespace tq

@@ -68,6 +68,19 @@ void ResonatorBank::clearStates() noexcept
     filterState = {};
 }
 
+float ResonatorBank::statePeak() const noexcept
+{
+    float peak = 0.0f;
+    for (const auto& channel : filterState)
+        for (const auto& integrator : channel)
+            for (const float value : integrator)
+                peak = std::max(peak, std::abs(value));
+    for (const auto* pair : { &envelope, &feedbackState })
+        for (const float value : *pair)
+            peak = std::max(peak, std::abs(value));
+    return peak;
+}
+
 void ResonatorBank::seedStage(int stage, ResonatorBand band, RandomWait firstWait, float divisor,
                               uint32_t& random) noexcept
 {

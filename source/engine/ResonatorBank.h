@@ -97,6 +97,10 @@ struct ResonatorBank
     // walks and their counters carry on.
     void clearStates() noexcept;
 
+    // The largest magnitude among the states a silent input would still hear:
+    // a stage gated shut keeps its states without adding them to the output.
+    float statePeak() const noexcept;
+
     // Draws a stage's starting frequency and its first retune wait.
     void seedStage(int stage, ResonatorBand band, RandomWait firstWait, float divisor,
                    uint32_t& random) noexcept;

@@ -55,6 +55,11 @@ void ReverbEffect::prepare(double newSampleRate)
     offsetHolds = -1;
     dampLeft = dampRight = 0.0f;
     reset();
+
+    int memory = preDelayLength;
+    for (const auto& line : lines)
+        memory += line.length;
+    idle.setMemory(memory);
 }
 
 void ReverbEffect::reset()
@@ -65,6 +70,7 @@ void ReverbEffect::reset()
         line.clear();
     leftTankOut = rightTankOut = 0.0f;
     dampLeft = dampRight = 0.0f;
+    idle.wake();
 }
 
 void ReverbEffect::setSettings(const Settings& settings)
@@ -139,6 +145,15 @@ void ReverbEffect::process(float* left, float* right, int numSamples)
     if (lines[0].buffer.empty())
         return;
 
+    if (idle.skipBlock(left, right, numSamples))
+    {
+        lfoPhase += lfoIncrement * numSamples;
+        lfoPhase -= std::floor(lfoPhase);
+        offsetHolds = -1;
+        return;
+    }
+
+    float wetPeak = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
         const float inL = left[i];
@@ -178,6 +193,9 @@ void ReverbEffect::process(float* left, float* right, int numSamples)
                              lines[allpassL].read(taps[8]) + lines[delayL2].read(taps[9]) -
                              lines[delayR2].read(taps[10]) - lines[allpassR].read(taps[11]));
 
+        wetPeak = std::max({ wetPeak, EffectIdleGate::peakOf(wetL, wetR),
+                             EffectIdleGate::peakOf(leftTankOut, rightTankOut) });
+
         const float mid = (wetL + wetR) * 0.5f;
         wetL = (wetL - mid) * width + mid;
         wetR = (wetR - mid) * width + mid;
@@ -185,6 +203,7 @@ void ReverbEffect::process(float* left, float* right, int numSamples)
         left[i] = wetL * mix + (1.0f - mix) * inL;
         right[i] = wetR * mix + (1.0f - mix) * inR;
     }
+    idle.afterBlock(wetPeak, numSamples);
 }
 
 } // namespace tq

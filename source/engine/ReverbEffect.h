@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DelayLine.h"
+#include "engine/EffectIdleGate.h"
 
 #include <array>
 
@@ -54,6 +55,7 @@ public:
     int getPreDelay() const { return preDelay; }
     float getDecay() const { return decay; }
     float getDamping() const { return damping; }
+    EffectIdleGate& idleGate() { return idle; }
 
 private:
     enum Line
@@ -100,6 +102,9 @@ private:
     int preDelay = 0;
     DelayLine preDelayLeft, preDelayRight;
     std::array<int, 12> taps = designTaps;
+    // Rests once every line has been written quietly; the tank's modulation
+    // keeps its phase meanwhile, so the reverb resumes where it would be.
+    EffectIdleGate idle;
 };
 
 } // namespace tq

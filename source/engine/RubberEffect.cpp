@@ -49,6 +49,8 @@ void RubberEffect::prepare(double newSampleRate)
     resonators.prepare(newSampleRate, 0.001f, 0.03f);
 
     random = seed;
+    idle.setMemory(static_cast<int>(EffectIdleGate::resonatorQuietSeconds * newSampleRate));
+    idle.wake();
     for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
         resonators.seedStage(stage, bands[static_cast<size_t>(stage)], firstRetune, firstWaitDivisor, random);
 }
@@ -68,6 +70,8 @@ void RubberEffect::process(float* left, float* right, int numSamples)
     const float waitDivisor = settings.rate * 3.0f + 0.3f;
     const float k = 1.0f / settings.resonance;
     float* const channels[2] = { left, right };
+    const bool resting = idle.skipBlock(left, right, numSamples);
+    float wetPeak = 0.0f;
 
     for (int start = 0; start < numSamples; start += ResonatorBank::chunkSize)
     {
@@ -82,6 +86,8 @@ void RubberEffect::process(float* left, float* right, int numSamples)
                                            retuneWait, waitDivisor, random);
             },
             [this](int first, int samples) { resonators.glideFrequencies(first, samples); });
+        if (resting)
+            continue;
         resonators.computeCoefficients(length, rightDetune, k);
 
         // The saturator in front of the stages depends on the input alone, so
@@ -104,11 +110,16 @@ void RubberEffect::process(float* left, float* right, int numSamples)
             std::array<float, 2> sums;
             for (size_t c = 0; c < sums.size(); ++c)
                 sums[c] = resonators.resonate(i, static_cast<int>(c), x[c], false);
+            wetPeak = std::max(wetPeak, EffectIdleGate::peakOf(sums[0], sums[1]));
             for (size_t c = 0; c < x.size(); ++c)
                 channels[c][start + i] = resonators.emit(static_cast<int>(c), channels[c][start + i],
                                                          fastTanh(sums[c] * 0.125f * 1.2f), settings.mix);
         }
     }
+    // An effect that never rested would by now have rung its states from
+    // below the silence level towards nothing: cleared, they are closer to it.
+    if (!resting && idle.afterBlock(std::max(wetPeak, resonators.statePeak()), numSamples))
+        resonators.clearStates();
 }
 
 } // namespace tq

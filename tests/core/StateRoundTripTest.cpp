@@ -289,3 +289,37 @@ TEST(StateRestore, HostileBlobsNeverCrashOrChangeTheState)
     SUCCEED();
 }
 } // namespace
+
+TEST(StateRestore, AStateSavedWithoutAPresetRestoresAsNoPresetAfterAPresetLoad)
+{
+    TarquellProcessor fresh;
+    ASSERT_EQ(fresh.presetIndex, -1);
+    const auto noPreset = saveState(fresh);
+    ASSERT_EQ(xmlOf(noPreset)->getIntAttribute("_presetIndex", 0), -1);
+
+    TarquellProcessor processor;
+    ASSERT_GT(processor.getNumPrograms(), 7);
+    processor.setCurrentProgram(7);
+    ASSERT_EQ(processor.presetIndex, 7);
+
+    loadState(processor, noPreset);
+    EXPECT_EQ(processor.presetIndex, -1);
+    // VST3 gives the program as a parameter within 0..1: no preset is told
+    // as program 0, never as -1.
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
+    EXPECT_EQ(xmlOf(saveState(processor))->getIntAttribute("_presetIndex", 0), -1);
+
+    // Any other index outside the list keeps the current one.
+    processor.setCurrentProgram(7);
+    for (const int index : { -2, 500 })
+    {
+        SCOPED_TRACE(index);
+        auto xml = xmlOf(noPreset);
+        xml->setAttribute("_presetIndex", index);
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary(*xml, blob);
+        loadState(processor, blob);
+        EXPECT_EQ(processor.presetIndex, 7);
+        EXPECT_EQ(processor.getCurrentProgram(), 7);
+    }
+}

@@ -226,7 +226,7 @@ TEST_F(CarrierEnvDisplayTest, RefreshingFromTheStateWritesNoParameter)
 
     display.timerCallback();
     const int afterFirstTick = repaints.count;
-    EXPECT_GT(afterFirstTick, 0);
+    EXPECT_EQ(afterFirstTick, 0); // the last paint drew the current envelope
     display.timerCallback();
     EXPECT_EQ(repaints.count, afterFirstTick); // nothing changed
 

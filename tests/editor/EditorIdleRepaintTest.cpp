@@ -38,7 +38,13 @@ TEST_F(EditorIdleRepaint, WithNothingChangingTheTimersRepaintOnlyTheKeepAlivePix
         auto& editor = openEditor();
         editor.setAdvancedPage(c.advanced);
         editor.setVisible(true); // a hidden window passes no repaint on
-        tq::test::paintWhole(editor);
+        // Switches that are on ease in over their first paints; idle starts
+        // once they have settled.
+        for (int paint = 0; paint < 16; ++paint)
+        {
+            tq::test::paintWhole(editor);
+            tq::test::pumpMessages(5);
+        }
 
         const auto timers = tq::test::timerOwningDescendants(editor);
         ASSERT_FALSE(timers.empty()) << "the knobs run timers";

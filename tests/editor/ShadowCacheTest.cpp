@@ -180,6 +180,16 @@ namespace tq::test
 {
 class ShadowCacheEditor : public EditorTest
 {
+protected:
+    static void switchEverySwitchOff(juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* toggle = dynamic_cast<juce::ToggleButton*>(child))
+                toggle->setToggleState(false, juce::dontSendNotification);
+            switchEverySwitchOff(*child);
+        }
+    }
 };
 
 // Light first, then dark with the masks the light paints left behind: the
@@ -188,6 +198,9 @@ TEST_F(ShadowCacheEditor, BothPagesInBothThemesPaintAsWithDirectShadows)
 {
     CacheReset reset;
     auto& editor = openEditor();
+    // A switch that is on eases in and then breathes with the clock, so two
+    // paints of it differ; switched off it draws the same every time.
+    switchEverySwitchOff(editor);
 
     for (const bool dark : { false, true })
         for (const bool advanced : { false, true })

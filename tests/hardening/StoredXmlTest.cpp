@@ -7,6 +7,7 @@
 
 #include "support/TempDataRoot.h"
 #include <functional>
+#include <string>
 
 // States and presets from outside go through limits JUCE's XML reader lacks:
 // deep nesting is refused before it can exhaust the stack, invalid UTF-8 never
@@ -51,6 +52,41 @@ TEST(StoredXml, NestingDepthIsJudgedOnTagsAloneWithoutParsing)
 
     for (const auto& c : cases)
         EXPECT_EQ(tq::nestsDeeperThan(c.text, tq::maxStoredXmlDepth), c.tooDeep) << c.what;
+}
+
+TEST(StoredXml, TheRootTagAloneIsReadWithoutTheContent)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* name; // nullptr: nothing is read
+    };
+    const Case cases[] = {
+        { "after a declaration and a comment",
+          "<?xml version=\"1.0\"?>\n<!-- a > b --><TarquellState name=\"Pad\" category=\"Keys\">"
+          "<PARAM id=\"VOLUME\" value=\"0.5\"/></TarquellState>",
+          "Pad" },
+        { "a '>' inside a quoted value", "<TarquellState name='a > b'><N/></TarquellState>", "a > b" },
+        { "a root that closes itself", "<TarquellState name=\"Solo\"/>", "Solo" },
+        { "content that is cut off after the start tag", "<TarquellState name=\"Cut\"><PARAM id=", "Cut" },
+        { "a start tag that is cut off", "<TarquellState name=\"Cut", nullptr },
+        { "no element at all", "<?xml version=\"1.0\"?><!-- only -->", nullptr },
+        { "Windows-1252 text", "<R name=\"Caf\xe9\"/>", "Caf\xc3\xa9" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto root = tq::parseStoredXmlRootTag(c.text.data(), c.text.size());
+        if (c.name == nullptr)
+        {
+            EXPECT_EQ(root, nullptr);
+            continue;
+        }
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getStringAttribute("name"), juce::String::fromUTF8(c.name));
+        EXPECT_EQ(root->getNumChildElements(), 0);
+    }
 }
 
 class StoredXmlLoads : public ::testing::Test
@@ -132,51 +168,5 @@ TEST_F(StoredXmlLoads, APresetFileCannotMakeTheReaderOpenFilesBesideIt)
 
     processor.loadUserPreset("Entity");
     EXPECT_NE(processor.apvts.getRawParameterValue("VOLUME")->load(), 0.875f);
-}
-} // namespace
-
-namespace
-{
-struct HeaderCase
-{
-    const char* what;
-    juce::String text;
-    const char* category; // the root's attribute as read, or nullptr when nothing is read
-};
-
-// A preset list reads only the root element of each file, from the file's
-// first bytes where they hold its start tag whole.
-TEST(StoredXml, TheHeaderOfAFileIsItsRootElementWithoutChildren)
-{
-    const tq::test::ScopedTempDataRoot root;
-    const auto longValue = juce::String::repeatedString("0.5,", 4000); // past the first bytes
-    const HeaderCase cases[]{
-        { "a saved preset",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<S category=\"Pad\"><P id=\"x\"/></S>", "Pad" },
-        { "comment and quoted '>' before the end of the tag",
-          "<!-- a > b --><S note='a > b' category=\"Keys\"><P/></S>", "Keys" },
-        { "self-closing root", "<S category=\"FX\"/>", "FX" },
-        { "a start tag longer than the first bytes",
-          "<S table=\"" + longValue + "\" category=\"Lead\"><P/></S>", "Lead" },
-        { "children never read, however deep", "<S category=\"Bass\">" + nested(5000, false), "Bass" },
-        { "not XML", "just text", nullptr },
-        { "empty", "", nullptr },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        const auto file = root.root().getChildFile("case.prst");
-        ASSERT_TRUE(file.replaceWithText(c.text));
-        const auto xml = tq::parseStoredXmlFileHeader(file);
-        if (c.category == nullptr)
-        {
-            EXPECT_EQ(xml, nullptr);
-            continue;
-        }
-        ASSERT_NE(xml, nullptr);
-        EXPECT_EQ(xml->getStringAttribute("category"), c.category);
-        EXPECT_EQ(xml->getNumChildElements(), 0);
-    }
-    EXPECT_EQ(tq::parseStoredXmlFileHeader(root.root().getChildFile("missing.prst")), nullptr);
 }
 } // namespace

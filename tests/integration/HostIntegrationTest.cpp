@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 // Drives the freshly built VST3 bundle through the headless host, in a child
 // process, and checks that a host sees what the processor declares.
@@ -87,6 +88,18 @@ WavInfo readWavInfo(const juce::File& file)
 juce::String hostedIdentifier(const juce::String& parameterID)
 {
     return juce::String((juce::uint32)parameterID.hashCode() & 0x7fffffffu);
+}
+
+// Writes one track as a MIDI file at 960 ticks per quarter note.
+::testing::AssertionResult writeMidiFile(const juce::File& file, const juce::MidiMessageSequence& track)
+{
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote(960);
+    midiFile.addTrack(track);
+    juce::FileOutputStream stream(file);
+    if (!stream.openedOk() || !midiFile.writeTo(stream))
+        return ::testing::AssertionFailure() << "cannot write " << file.getFullPathName();
+    return ::testing::AssertionSuccess();
 }
 
 bool isDisplayedAsNumber(const juce::AudioProcessorParameter* parameter)
@@ -250,7 +263,12 @@ TEST_F(HostIntegrationTest, HostAddsBypassAndNoOtherAutomatableParameter)
             EXPECT_TRUE((bool)p["automatable"]);
         }
         else if (name == "Program")
+        {
             ++programCount;
+            // VST3 values are normalised; a fresh instance has no preset.
+            EXPECT_GE((double)p["default"], 0.0);
+            EXPECT_LE((double)p["default"], 1.0);
+        }
         else
             EXPECT_FALSE((bool)p["automatable"]) << name << " is automatable but not in the layout";
     }
@@ -310,15 +328,16 @@ TEST_F(HostIntegrationTest, RenderWritesStereoWavOfTheRequestedLengthRateAndForm
     struct Case
     {
         int sampleRate, blockSize;
-        bool floatSamples;
+        const char* bits; // nullptr: the default, 32-bit float
         const char *length, *tail;
         double seconds;
     };
     // Block sizes that do not divide the length check that the last block is cut.
     const Case cases[]{
-        { 44100, 256, false, "1", "0.5", 1.5 },
-        { 48000, 480, true, "0.75", "0.25", 1.0 },
-        { 96000, 1000, false, "0.3333", "0", 0.3333 },
+        { 44100, 256, "24", "1", "0.5", 1.5 },
+        { 48000, 480, nullptr, "0.75", "0.25", 1.0 },
+        { 96000, 1000, "16", "0.3333", "0", 0.3333 },
+        { 48000, 4096, nullptr, "0.5", "0", 0.5 },
     };
 
     for (const auto& c : cases)
@@ -337,8 +356,8 @@ TEST_F(HostIntegrationTest, RenderWritesStereoWavOfTheRequestedLengthRateAndForm
                                 c.length,
                                 "--tail",
                                 c.tail };
-        if (c.floatSamples)
-            args.add("--float");
+        if (c.bits != nullptr)
+            args.addArray({ "--bits", c.bits });
 
         const auto run = runHost(args);
         ASSERT_EQ(run.exitCode, 0) << describe(run);
@@ -348,8 +367,8 @@ TEST_F(HostIntegrationTest, RenderWritesStereoWavOfTheRequestedLengthRateAndForm
         ASSERT_TRUE(info.valid);
         EXPECT_EQ(info.channels, 2);
         EXPECT_EQ(info.sampleRate, c.sampleRate);
-        EXPECT_EQ(info.bitsPerSample, c.floatSamples ? 32 : 24);
-        EXPECT_EQ(info.formatTag, c.floatSamples ? 3 : 1);
+        EXPECT_EQ(info.bitsPerSample, c.bits != nullptr ? juce::String(c.bits).getIntValue() : 32);
+        EXPECT_EQ(info.formatTag, c.bits != nullptr ? 1 : 3);
         EXPECT_EQ(info.numFrames, std::llround(c.seconds * c.sampleRate));
     }
 }
@@ -361,12 +380,52 @@ TEST_F(HostIntegrationTest, DefaultRenderPlaysTheBuiltInPhraseAndThePluginsTail)
     ASSERT_EQ(run.exitCode, 0) << describe(run);
     EXPECT_TRUE(run.output.contains(wav.getFullPathName())) << run.output;
 
-    // 3 s of phrase plus the 12 s tail, at the default 48 kHz and 24 bits.
+    // 3 s of phrase plus the 12 s tail, at the default 48 kHz in 32-bit float.
     const auto info = readWavInfo(wav);
     ASSERT_TRUE(info.valid);
     EXPECT_EQ(info.sampleRate, 48000);
-    EXPECT_EQ(info.bitsPerSample, 24);
+    EXPECT_EQ(info.bitsPerSample, 32);
+    EXPECT_EQ(info.formatTag, 3);
     EXPECT_EQ(info.numFrames, 15 * 48000);
+    EXPECT_TRUE(run.output.contains("32-bit float")) << run.output;
+}
+
+TEST_F(HostIntegrationTest, IntegerRenderThatClipsWarnsWithTheNumberOfClippedSamples)
+{
+    // Eight loud notes at once on the default sound go well past full scale.
+    juce::MidiMessageSequence track;
+    for (const int note : { 36, 43, 48, 55, 60, 64, 67, 72 })
+    {
+        track.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8)127), 0);
+        track.addEvent(juce::MidiMessage::noteOff(1, note), 960);
+    }
+    const auto mid = work.getChildFile("loud.mid");
+    ASSERT_TRUE(writeMidiFile(mid, track));
+
+    const auto render = [&](const juce::StringArray& extra)
+    {
+        juce::StringArray args{ pluginBundle.getFullPathName(),
+                                "--render",
+                                work.getChildFile("loud.wav").getFullPathName(),
+                                "--midi",
+                                mid.getFullPathName(),
+                                "--tail",
+                                "0.5" };
+        args.addArray(extra);
+        return runHost(args, HostOutput::withErrors);
+    };
+
+    const auto integer = render({ "--bits", "16" });
+    ASSERT_EQ(integer.exitCode, 0) << describe(integer);
+    const auto warning = integer.output.fromFirstOccurrenceOf("warning: ", false, false);
+    ASSERT_TRUE(warning.isNotEmpty()) << integer.output;
+    EXPECT_GT(warning.getLargeIntValue(), 0) << warning;
+    EXPECT_TRUE(warning.contains("samples clipped in the 16-bit WAV")) << warning;
+
+    // The same render in float keeps every sample and has nothing to warn of.
+    const auto floating = render({});
+    ASSERT_EQ(floating.exitCode, 0) << describe(floating);
+    EXPECT_FALSE(floating.output.contains("warning")) << floating.output;
 }
 
 TEST_F(HostIntegrationTest, RenderOfAMidiFileLastsUntilItsLastEventPlusTheTail)
@@ -374,16 +433,8 @@ TEST_F(HostIntegrationTest, RenderOfAMidiFileLastsUntilItsLastEventPlusTheTail)
     juce::MidiMessageSequence track;
     track.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)100), 0);
     track.addEvent(juce::MidiMessage::noteOff(1, 60), 960 * 2); // two beats at 120 bpm: 1 s
-    juce::MidiFile midiFile;
-    midiFile.setTicksPerQuarterNote(960);
-    midiFile.addTrack(track);
-
     const auto mid = work.getChildFile("phrase.mid");
-    {
-        juce::FileOutputStream stream(mid);
-        ASSERT_TRUE(stream.openedOk());
-        ASSERT_TRUE(midiFile.writeTo(stream));
-    }
+    ASSERT_TRUE(writeMidiFile(mid, track));
 
     const auto wav = work.getChildFile("phrase.wav");
     const auto run = runHost({ pluginBundle.getFullPathName(), "--render", wav.getFullPathName(), "--midi",
@@ -397,7 +448,11 @@ TEST_F(HostIntegrationTest, RenderOfAMidiFileLastsUntilItsLastEventPlusTheTail)
 
 TEST_F(HostIntegrationTest, ProgramIsSelectedBeforeTheStateIsSaved)
 {
-    for (const int program : { 0, 7, 153 })
+    // A fresh instance has no preset, which VST3 hosts are told as program 0
+    // (the Init sound it plays): selecting program 0 there changes nothing,
+    // and the state still says no preset.
+    const std::pair<int, int> cases[]{ { 0, -1 }, { 7, 7 }, { 153, 153 } };
+    for (const auto& [program, savedIndex] : cases)
     {
         SCOPED_TRACE(program);
         const auto state = work.getChildFile("program.state");
@@ -409,7 +464,7 @@ TEST_F(HostIntegrationTest, ProgramIsSelectedBeforeTheStateIsSaved)
         ASSERT_TRUE(state.loadFileAsData(blob));
         const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int)blob.getSize());
         ASSERT_NE(xml, nullptr);
-        EXPECT_EQ(xml->getIntAttribute("_presetIndex", -1), program);
+        EXPECT_EQ(xml->getIntAttribute("_presetIndex", -2), savedIndex);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "host/DataRoot.h"
 #include "host/EditorSession.h"
 #include "host/HostOptions.h"
+#include "host/IdleAudio.h"
 #include "host/IdleCost.h"
 #include "host/MidiSource.h"
 #include "host/OfflineRenderer.h"
@@ -48,16 +49,22 @@ juce::Result render(juce::AudioPluginInstance& plugin, const HostOptions& option
     settings.sampleRate = options.sampleRate;
     settings.blockSize = options.blockSize;
     settings.tailSeconds = options.tailSeconds.value_or(plugin.getTailLengthSeconds());
-    settings.floatSamples = options.floatSamples;
+    settings.integerBits = options.integerBits;
 
     RenderSummary summary;
     if (auto result = renderToWav(plugin, phrase, settings, options.renderTo, summary); result.failed())
         return result;
 
+    const auto format =
+        settings.integerBits > 0 ? juce::String(settings.integerBits) + "-bit" : juce::String("32-bit float");
+    const auto peak = juce::Decibels::toString(juce::Decibels::gainToDecibels(summary.peak));
     report << "Rendered " << juce::String((double)summary.numSamples / settings.sampleRate, 3) << " s at "
-           << settings.sampleRate << " Hz (" << (settings.floatSamples ? "32-bit float" : "24-bit")
-           << ", peak " << juce::Decibels::toString(juce::Decibels::gainToDecibels(summary.peak)) << ") to "
+           << settings.sampleRate << " Hz (" << format << ", peak " << peak << ") to "
            << options.renderTo.getFullPathName() << std::endl;
+
+    if (settings.integerBits > 0 && summary.clippedSamples > 0)
+        std::cerr << "warning: " << summary.clippedSamples << " samples clipped in the " << format
+                  << " WAV (peak " << peak << "); write 32-bit float (the default) to keep them" << std::endl;
     return juce::Result::ok();
 }
 
@@ -109,7 +116,11 @@ juce::Result showEditor(juce::AudioPluginInstance& plugin, const HostOptions& op
 
     if (options.wantsIdleCost())
     {
+        std::unique_ptr<IdleAudio> audio;
+        if (options.idleAudio)
+            audio = std::make_unique<IdleAudio>(plugin, options.sampleRate, options.blockSize);
         const auto cost = measureIdleCost(*options.idleCostSeconds);
+        audio.reset();
         report << "Idle cost: " << juce::String(cost.messageThreadPercent, 2)
                << "% of one core on the message thread (whole process "
                << juce::String(cost.processPercent, 2) << "%) over " << juce::String(cost.seconds, 1) << " s"

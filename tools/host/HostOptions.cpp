@@ -94,7 +94,16 @@ juce::Result readOption(const juce::String& option, ArgumentReader& reader, Host
     else if (option == "--json")
         options.printJson = true;
     else if (option == "--float")
-        options.floatSamples = true;
+        options.integerBits = 0;
+    else if (option == "--bits")
+    {
+        double bits = 0;
+        if (auto result = reader.wholeNumber(option, 16.0, 24.0, bits); result.failed())
+            return result;
+        if (bits != 16.0 && bits != 24.0)
+            return juce::Result::fail("option --bits expects 16 or 24, got " + juce::String((int)bits));
+        options.integerBits = (int)bits;
+    }
     else if (option == "--render")
         return reader.path(option, options.renderTo);
     else if (option == "--midi")
@@ -132,6 +141,8 @@ juce::Result readOption(const juce::String& option, ArgumentReader& reader, Host
             return result;
         options.idleCostSeconds = seconds;
     }
+    else if (option == "--idle-audio")
+        options.idleAudio = true;
     else if (option == "--theme")
     {
         if (auto result = reader.value(option, options.theme); result.failed())
@@ -218,6 +229,9 @@ juce::Result parseHostOptions(const juce::StringArray& args, HostOptions& option
         (options.theme.isNotEmpty() || options.advancedPage || options.overlay.isNotEmpty()))
         return juce::Result::fail("--theme, --page and --overlay need --screenshot or --idle-cost");
 
+    if (options.idleAudio && !options.wantsIdleCost())
+        return juce::Result::fail("--idle-audio needs --idle-cost");
+
     if (options.wantsStress() && (options.printJson || options.printInfo))
         return juce::Result::fail(
             "--stress prints its own JSON and cannot be combined with --info or --json");
@@ -267,6 +281,10 @@ Actions, always run in this order:
                        same window), leave it idle for that long and print the
                        CPU time the message thread spent, in percent of one
                        core, and that of the whole process
+  --idle-audio         with --idle-cost: run the plug-in's audio callback in
+                       real time (no MIDI, --sample-rate and --block-size)
+                       while the editor idles, so displays that the audio
+                       thread feeds keep moving
 
 Editor settings (--screenshot and --idle-cost):
   --theme light|dark   write this theme into the plug-in's preference file
@@ -289,7 +307,11 @@ Render settings:
                        length the plug-in reports)
   --sample-rate HZ     8000 to 384000 (default 48000)
   --block-size N       samples per process call, 1 to 8192 (default 512)
-  --float              write 32-bit float samples (default 24-bit integer)
+  --float              write 32-bit float samples (the default): nothing
+                       above 0 dBFS is lost
+  --bits 16|24         write integer samples of that size instead; samples
+                       beyond full scale clip, and a warning on standard
+                       error gives how many did
 
 Other:
   --help, -h           print this text

@@ -25,7 +25,8 @@ struct HostOptions
     int blockSize = 512;
     std::optional<double> lengthSeconds;
     std::optional<double> tailSeconds;
-    bool floatSamples = false;
+    // 0 for 32-bit float samples, else 16 or 24 for integer samples.
+    int integerBits = 0;
 
     std::optional<juce::uint32> stressSeed;
 
@@ -36,7 +37,8 @@ struct HostOptions
     // The editor, shown in a real window on the X display.
     juce::File screenshotTo;
     std::optional<double> idleCostSeconds;
-    juce::String theme; // "light", "dark" or empty for the plug-in's own choice
+    bool idleAudio = false; // keep the audio callback running while idle
+    juce::String theme;     // "light", "dark" or empty for the plug-in's own choice
     bool advancedPage = false;
     juce::String overlay; // "presets", "save" or empty for none
 

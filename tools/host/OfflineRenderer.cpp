@@ -49,11 +49,24 @@ std::unique_ptr<juce::AudioFormatWriter> createWavWriter(const juce::File& file,
         return {};
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), settings.sampleRate, 2, settings.floatSamples ? 32 : 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
+        stream.get(), settings.sampleRate, 2, settings.integerBits > 0 ? settings.integerBits : 32, {}, 0));
     if (writer != nullptr)
         stream.release(); // the writer owns it now
     return writer;
+}
+
+// The largest magnitude and the number of samples beyond full scale, which an
+// integer WAV cannot hold.
+void measure(const float* samples, int numSamples, RenderSummary& summary)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float magnitude = std::abs(samples[i]);
+        summary.peak = juce::jmax(summary.peak, magnitude);
+        if (magnitude > 1.0f)
+            ++summary.clippedSamples;
+    }
 }
 } // namespace
 
@@ -100,7 +113,7 @@ juce::Result renderToWav(juce::AudioPluginInstance& plugin, const MidiPhrase& ph
         written = writer->writeFromFloatArrays(stereo, 2, toWrite);
 
         for (int channel = 0; channel < juce::jmin(2, numOutputs); ++channel)
-            summary.peak = juce::jmax(summary.peak, buffer.getMagnitude(channel, 0, toWrite));
+            measure(stereo[channel], toWrite, summary);
         summary.numSamples += toWrite;
     }
 

@@ -5,6 +5,7 @@ shapes it; `SCHEMAS` says which older state schema a preset is kept at (the
 factory set exercises the migration for real), everything else is current.
 """
 
+from levels import apply_levels
 from sound import Sound
 from spectra import (VOWEL_A, VOWEL_E, VOWEL_I, VOWEL_O, VOWEL_U, bounce, bursts, decay_steps,
                      formant, gate, organ, partials, pump, ramp_down, ramp_up, saw, square,
@@ -1401,19 +1402,6 @@ def _worm_cave(s):
     s.reverb(size=0.9, mix=0.4, damp=0.7)
 
 
-# ------------------------------------------------------------------ mix pass
-
-# Output level after balancing the set against each other (peaks of a held C3
-# and C5 between about -12 and -3 dBFS at full velocity), where the design
-# alone left a preset too hot or too quiet.
-LEVEL_PASS = {
-    "Moisture": 0.35, "Reverse Rubber": 0.35, "Gargle": 0.42, "flex latex": 0.42, "Aquakick": 0.6,
-    "Kick Body": 0.65, "Disaster": 0.38, "floating tinitus": 0.42, "Balise": 0.6, "babylon": 0.55,
-    "Electric Cicada": 0.45, "digital dreamland": 0.5, "Stack Me": 0.5, "wasteland": 0.6,
-    "Pew Pew": 0.5, "Swipe": 0.55, "Emopluck": 0.6,
-}
-
-
 # ------------------------------------------------------------------- building
 
 def schema_of(name):
@@ -1431,8 +1419,7 @@ def build_all():
         category, design = SOUNDS[name]
         s = Sound(name, category, schema_of(name))
         design(s)
-        if name in LEVEL_PASS:
-            s.set(VOLUME=LEVEL_PASS[name])
+        apply_levels(s)
         if s.schema == 1:
             # Schema 1 had no global LFOs; the migration adds idle ones synced at "2 bar".
             for n in (1, 2, 3):

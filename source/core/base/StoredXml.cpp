@@ -1,6 +1,8 @@
 #include "core/base/StoredXml.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace tq
 {
@@ -55,6 +57,13 @@ bool skipTag(Chars& p)
     }
     return false;
 }
+
+juce::String asValidText(const char* bytes, size_t size)
+{
+    return juce::CharPointer_UTF8::isValidString(bytes, (int)size)
+               ? juce::String::fromUTF8(bytes, (int)size)
+               : juce::String::createStringFromData(bytes, (int)size);
+}
 } // namespace
 
 bool nestsDeeperThan(const juce::String& xmlText, int maxDepth)
@@ -82,107 +91,63 @@ bool nestsDeeperThan(const juce::String& xmlText, int maxDepth)
     return false;
 }
 
-namespace
-{
-// Text that is not valid UTF-8 read the way JUCE reads such files.
-juce::String asValidText(const juce::String& xmlText)
-{
-    const auto* bytes = xmlText.toRawUTF8();
-    const auto size = (int)std::strlen(bytes);
-    return juce::CharPointer_UTF8::isValidString(bytes, size)
-               ? xmlText
-               : juce::String::createStringFromData(bytes, size);
-}
-} // namespace
-
 std::unique_ptr<juce::XmlElement> parseStoredXml(const juce::String& xmlText)
 {
-    const auto text = asValidText(xmlText);
+    const auto* bytes = xmlText.toRawUTF8();
+    const auto size = std::strlen(bytes);
+    const auto text =
+        juce::CharPointer_UTF8::isValidString(bytes, (int)size) ? xmlText : asValidText(bytes, size);
     if (nestsDeeperThan(text, maxStoredXmlDepth))
         return {};
     return juce::parseXML(text);
 }
 
+std::unique_ptr<juce::XmlElement> parseStoredXmlRootTag(const char* data, size_t size)
+{
+    // Markup is ASCII and no byte of a UTF-8 sequence is, so the start tag is
+    // found on the raw bytes; only the tag itself is decoded.
+    const std::string_view text(data, data != nullptr ? size : 0);
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at))
+    {
+        const auto rest = text.substr(at);
+        if (rest.compare(0, 4, "<!--") == 0)
+        {
+            const auto close = text.find("-->", at + 4);
+            at = close == std::string_view::npos ? close : close + 3;
+            continue;
+        }
+        if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?'))
+        {
+            const auto close = text.find('>', at);
+            at = close == std::string_view::npos ? close : close + 1;
+            continue;
+        }
+
+        char quote = 0;
+        for (size_t i = 1; i < rest.size(); ++i)
+        {
+            const char c = rest[i];
+            if (quote != 0)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+            {
+                std::string tag(rest.substr(0, i));
+                if (tag.back() != '/')
+                    tag += '/';
+                tag += '>';
+                return juce::parseXML(asValidText(tag.data(), tag.size()));
+            }
+        }
+        return {};
+    }
+    return {};
+}
+
 std::unique_ptr<juce::XmlElement> parseStoredXmlFile(const juce::File& file)
 {
     return parseStoredXml(file.loadFileAsString());
-}
-
-namespace
-{
-// One past the '>' that ends the document element's start tag within the
-// first bytes of a file, or 0 when those bytes do not hold it whole. The XML
-// declaration, processing instructions and comments before it are skipped; a
-// DOCTYPE with an internal subset counts as not found.
-size_t endOfRootStartTag(const char* data, size_t size)
-{
-    const auto find = [data, size](size_t from, const char* what)
-    {
-        const size_t length = std::strlen(what);
-        for (size_t i = from; i + length <= size; ++i)
-            if (std::memcmp(data + i, what, length) == 0)
-                return i + length;
-        return size_t{ 0 };
-    };
-
-    size_t i = 0;
-    for (;;)
-    {
-        while (i < size && data[i] != '<')
-            ++i;
-        if (i + 1 >= size)
-            return 0;
-        if (data[i + 1] != '?' && data[i + 1] != '!')
-            break;
-        const bool comment = size - i >= 4 && std::memcmp(data + i, "<!--", 4) == 0;
-        const size_t next = find(i + 2, data[i + 1] == '?' ? "?>" : comment ? "-->" : ">");
-        if (next == 0 || (!comment && data[i + 1] == '!' && std::memchr(data + i, '[', next - i) != nullptr))
-            return 0;
-        i = next;
-    }
-
-    char quote = 0;
-    for (++i; i < size; ++i)
-    {
-        const char c = data[i];
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '>')
-        {
-            return i + 1;
-        }
-    }
-    return 0;
-}
-} // namespace
-
-std::unique_ptr<juce::XmlElement> parseStoredXmlFileHeader(const juce::File& file)
-{
-    // The start tag of a preset holds its attributes in its first kilobytes;
-    // reading only those keeps a scan of thousands of files quick. A file
-    // whose start tag goes on longer is read whole.
-    constexpr size_t headBytes = 8192;
-    char head[headBytes];
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
-        return {};
-    const auto got = (size_t)juce::jmax(0, in.read(head, (int)headBytes));
-
-    juce::String text;
-    if (const size_t end = endOfRootStartTag(head, got); end > 0)
-        text = asValidText(juce::String::createStringFromData(head, (int)end));
-    else
-        text = asValidText(file.loadFileAsString());
-
-    juce::XmlDocument document(text);
-    return document.getDocumentElement(true);
 }
 
 std::unique_ptr<juce::XmlElement> parseStoredXmlBlob(const void* data, int sizeInBytes)

@@ -31,11 +31,11 @@ std::unique_ptr<juce::XmlElement> parseStoredXml(const juce::String& xmlText);
 // file can make the reader open other files next to it (external entities).
 std::unique_ptr<juce::XmlElement> parseStoredXmlFile(const juce::File& file);
 
-// Only the document element's tag and attributes of a file, its children left
-// unread: all that a preset list needs of each file, at a fraction of the
-// cost of parsing the whole state. Nothing nested is read, so no depth limit
-// is needed.
-std::unique_ptr<juce::XmlElement> parseStoredXmlFileHeader(const juce::File& file);
+// The document element's start tag alone, with its attributes and without its
+// content: what a list of presets needs from each file, at a fraction of the
+// cost of parsing the whole file. Nothing when there is no complete start tag.
+// Reads UTF-8, or Windows-1252 where the tag is not valid UTF-8.
+std::unique_ptr<juce::XmlElement> parseStoredXmlRootTag(const char* data, size_t size);
 
 // The XML of a host state blob in the format of JUCE's copyXmlToBinary ("VC2!",
 // a 32-bit little-endian byte count, the UTF-8 text), with the same limits;

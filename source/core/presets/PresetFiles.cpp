@@ -116,8 +116,10 @@ PresetEntry makeUserPresetEntry(const juce::File& file)
     entry.category = "User";
     entry.pack = "User";
 
-    // The list needs the root element's attributes only.
-    if (const auto xml = tq::parseStoredXmlFileHeader(file))
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    if (const auto xml =
+            tq::parseStoredXmlRootTag(static_cast<const char*>(bytes.getData()), bytes.getSize()))
     {
         if (const auto category = xml->getStringAttribute("category"); category.isNotEmpty())
             entry.category = category;

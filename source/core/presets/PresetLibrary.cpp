@@ -132,9 +132,7 @@ void TarquellProcessor::scanPresets()
         if (data == nullptr || size <= 0)
             continue;
 
-        // The list needs the root element's attributes only.
-        juce::XmlDocument document(juce::String::fromUTF8(data, size));
-        if (const auto xml = document.getDocumentElement(true))
+        if (const auto xml = tq::parseStoredXmlRootTag(data, (size_t)size))
             list.push_back(tq::makeFactoryPresetEntry(*xml, getEmbeddedResourceIdentifier(i), fileName));
     }
 

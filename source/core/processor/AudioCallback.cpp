@@ -20,9 +20,51 @@ tq::VolumeShaper::Controls shaperControls(const ShaperParams& p) noexcept
 }
 } // namespace
 
+void TarquellProcessor::announceRestoredValuesToHost()
+{
+    programSinceLastBlock.store(false);
+    if (!announceValuesNextBlock.exchange(false))
+        return;
+
+    // Runs at most once after a restore. The listeners' lock is the one the
+    // host's own automation takes on this thread for every changed parameter,
+    // and the values are unchanged, so only the VST3 client's queue is written.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners(parameter->getValue());
+}
+
 void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples <= maxSliceSamples)
+    {
+        processSlice(buffer, midi);
+        return;
+    }
+
+    // The global LFOs, the effects' settings and the shaper's controls move
+    // once per callback. A host that bounces with blocks of thousands of
+    // samples would otherwise hear a fast LFO as a slow stepped wobble, so a
+    // long block plays as the run of short blocks it contains: the render is
+    // the one a host calling with 512-sample blocks would get.
+    for (int start = 0; start < numSamples; start += maxSliceSamples)
+    {
+        const int length = juce::jmin(maxSliceSamples, numSamples - start);
+        const bool last = start + length >= numSamples;
+        // Events stamped past the block's end stay with its last slice, as
+        // they would reach the synthesiser in one unsliced call.
+        sliceMidi.clear();
+        sliceMidi.addEvents(midi, start, last ? -1 : length, -start);
+        juce::AudioBuffer<float> slice(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                       length);
+        processSlice(slice, sliceMidi);
+    }
+}
+
+void TarquellProcessor::processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
     const juce::ScopedNoDenormals noDenormals;
+    announceRestoredValuesToHost();
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
@@ -144,6 +186,9 @@ void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         volumeShaper.process(buffer.getArrayOfWritePointers(), numChannels, numSamples, shaperTable,
                              retriggerPosition);
     }
+    // Also while the shaper is off: it holds its phase then, and a reset has
+    // just set it back to the start.
+    shaperPhase.store(volumeShaper.getPhase());
 
     if (numChannels >= 1)
         scopeLeft.write(buffer.getReadPointer(0), numSamples);
@@ -154,6 +199,7 @@ void TarquellProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 void TarquellProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    announceRestoredValuesToHost();
     buffer.clear();
     midi.clear();
 }

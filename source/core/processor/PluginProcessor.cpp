@@ -9,7 +9,10 @@
 namespace
 {
 constexpr int numVoices = 8;
-}
+// Room for the events of a slice of a busy host block; a slice holds at most
+// what the host sent, so this only bounds a pathological flood.
+constexpr int sliceMidiBytes = 64 * 1024;
+} // namespace
 
 TarquellProcessor::TarquellProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
@@ -73,6 +76,7 @@ void TarquellProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     liquidEffect.prepare(sampleRate);
     rubberEffect.prepare(sampleRate);
     volumeShaper.prepare(sampleRate);
+    sliceMidi.ensureSize((size_t)sliceMidiBytes);
     juce::ignoreUnused(samplesPerBlock);
 }
 
@@ -84,13 +88,18 @@ int TarquellProcessor::getNumPrograms()
 
 int TarquellProcessor::getCurrentProgram()
 {
+    // VST3 hosts see the program as a parameter between 0 and 1 that JUCE
+    // derives from this index, so "no preset" cannot be told to them as -1.
+    // They are told program 0 instead, which also keeps a host that re-sends
+    // its program after restoring a state from loading it over that state.
     const std::lock_guard lock(stateLock);
-    return presetIndex;
+    return juce::jmax(0, presetIndex);
 }
 
 void TarquellProcessor::setCurrentProgram(int index)
 {
     loadPreset(index);
+    programSinceLastBlock.store(true);
 }
 
 const juce::String TarquellProcessor::getProgramName(int index)

@@ -141,6 +141,10 @@ private:
     // The host's tempo, or the default when it reports none.
     float hostTempo() const;
 
+    // One run of the callback's per-block steps over at most maxSliceSamples
+    // samples; processBlock cuts longer host blocks into such slices.
+    void processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
     static juce::StringArray curveParameterIDs();
     juce::StringArray allParameterIDs() const;
 
@@ -158,6 +162,16 @@ private:
     std::unique_ptr<DirtyListener> dirtyListener;
 
     tq::FMSynthesiser synth;
+
+public:
+    // The longest run the callback's per-block steps cover; the control rate
+    // of the LFOs and the effect settings never falls below what this gives.
+    static constexpr int maxSliceSamples = 512;
+
+private:
+    // The events of one slice of a long host block, re-stamped to the slice.
+    // Sized when prepared, so that slicing allocates nothing.
+    juce::MidiBuffer sliceMidi;
 
 public:
     int presetIndex = -1;
@@ -201,6 +215,11 @@ public:
     // Volume-shaper step gains 0..1, the mirror of SHAPER_S00..SHAPER_S31.
     std::array<tq::RelaxedAtomic<float>, 32> shaperTable;
 
+    // Where the volume shaper stands in its cycle (0..1), published by the
+    // audio thread once per block for the editor's playhead.
+    tq::RelaxedAtomic<double> shaperPhase{ 0.0 };
+    static_assert(std::atomic<double>::is_always_lock_free, "the audio thread must not lock to publish");
+
 private:
     tq::VolumeShaper volumeShaper;
     ShaperParams shaperParams;
@@ -232,6 +251,16 @@ private:
     // opens would lose that choice. A program index outside the list is no
     // choice (it is ignored entirely), and saving or reading the state is none.
     std::atomic<bool> freshInstance{ true };
+
+    // A host that restores a project may choose a program first and send the
+    // saved state right after, before any audio block. JUCE's VST3 client
+    // queues the program's parameter values for the host when they change off
+    // its message thread and hands them over at the end of the next block, but
+    // it ignores the changes a state makes. Those queued values would then
+    // reach the host after the state and replace the restored sound, so the
+    // first block after such a state tells the host every value again.
+    std::atomic<bool> programSinceLastBlock{ false }, announceValuesNextBlock{ false };
+    void announceRestoredValuesToHost();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(TarquellProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TarquellProcessor)

@@ -114,8 +114,10 @@ void TarquellProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     if (state.hasProperty(presetIndexAttribute))
     {
+        // -1 is what a save with no preset selected writes: the restored sound
+        // is no preset. Other indices outside the list keep the current one.
         const int index = (int)state[presetIndexAttribute];
-        if (index >= 0 && index < getNumPresetEntries())
+        if (index == -1 || juce::isPositiveAndBelow(index, getNumPresetEntries()))
             presetIndex = index;
     }
     if (state.hasProperty(isUserPresetAttribute))
@@ -132,6 +134,9 @@ void TarquellProcessor::setStateInformation(const void* data, int sizeInBytes)
     replaceParameterState(state);
     pushTablesToParameters();
     finishStateApply();
+
+    if (programSinceLastBlock.exchange(false))
+        announceValuesNextBlock.store(true);
 }
 
 void TarquellProcessor::replaceParameterState(juce::ValueTree& state)

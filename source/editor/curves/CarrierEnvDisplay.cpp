@@ -56,6 +56,10 @@ void CarrierEnvDisplay::paint(juce::Graphics& g)
     g.setColour(themeColour(9));
     g.fillRoundedRectangle(getLocalBounds().toFloat(), 3.0f);
 
+    // What is drawn now is current: the timer's first tick need not draw it again.
+    lastDrawnSum = checksum();
+    lastDrawnHover = hoverHandle;
+
     const auto f = frame();
     const auto& geo = f.geometry;
     const float bottom = f.top + f.height;
@@ -221,10 +225,14 @@ void CarrierEnvDisplay::setParameterFromReal(const char* id, float value)
     parameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, range.convertTo0to1(clamped)));
 }
 
+float CarrierEnvDisplay::checksum() const
+{
+    return raw(ids::env3A) + 3.17f * raw(ids::env3D) + 5.41f * raw(ids::env3S) + 7.83f * raw(ids::env3R);
+}
+
 void CarrierEnvDisplay::timerCallback()
 {
-    const float sum =
-        raw(ids::env3A) + 3.17f * raw(ids::env3D) + 5.41f * raw(ids::env3S) + 7.83f * raw(ids::env3R);
+    const float sum = checksum();
     if (hoverHandle != lastDrawnHover || std::abs(sum - lastDrawnSum) > 0.0001f)
     {
         lastDrawnHover = hoverHandle;

@@ -38,6 +38,7 @@ private:
     struct Frame;
     Frame frame() const;
     float raw(const char* id) const;
+    float checksum() const; // weighted, so a change of any one value shows
     void setParameterFromReal(const char* id, float value);
     void setGestures(int handle, bool begin);
 

@@ -1,14 +1,33 @@
 #pragma once
 
+#include "editor/widgets/ModSlider.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The voice filter's panel on the advanced page. Its controls are not built yet: it
-// takes its place in the layout and draws nothing.
-class FilterSection : public juce::Component
+#include <memory>
+
+// The voice filter's panel: its switch, type, cutoff and resonance. Message
+// thread only.
+class FilterSection : public juce::Component, public juce::Timer
 {
 public:
-    explicit FilterSection(juce::AudioProcessorValueTreeState& apvts) {}
+    explicit FilterSection(juce::AudioProcessorValueTreeState& apvts);
+    ~FilterSection() override;
+
+    void resized() override;
+
+    // Shows each knob's value under it while the knob is hovered or dragged.
+    void timerCallback() override;
+
+    juce::ToggleButton onSwitch{ "On" };
+    juce::ComboBox type;
+    ModSlider cutoff, resonance;
+    juce::Label cutoffLabel, resonanceLabel;
 
 private:
+    std::unique_ptr<juce::ButtonParameterAttachment> onAttachment;
+    std::unique_ptr<juce::ComboBoxParameterAttachment> typeAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> cutoffAttachment, resonanceAttachment;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FilterSection)
 };

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "editor/sections/OperatorControls.h"
+#include "editor/widgets/ModSlider.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 class TarquellProcessor;
 namespace tq
@@ -8,20 +13,41 @@ namespace tq
 class HarmonicWavetable;
 }
 
-// The panel of one modulator operator on the advanced page. Its controls are
-// not built yet: it takes its place in the layout and draws nothing.
-class ModulatorSection : public juce::Component
+// The panel of one modulator operator on the advanced page: its wave, on
+// switch, tuning, level and envelope, or in its harmonic view the 32 bars of
+// its custom wave in place of the knobs. Message thread only.
+class ModulatorSection : public juce::Component, public juce::Timer
 {
 public:
+    // prefix "MOD1" or "MOD2" with envelopePrefix "ENV1" or "ENV2" and the
+    // modulator's own table.
     ModulatorSection(juce::AudioProcessorValueTreeState& apvts, TarquellProcessor& processor,
                      const juce::String& prefix, const juce::String& envelopePrefix,
-                     tq::HarmonicWavetable* harmonics)
-    {
-    }
+                     tq::HarmonicWavetable* harmonics);
+    ~ModulatorSection() override;
 
-    // Returns from the harmonic view to the knobs. No harmonic view yet.
-    void closeHarmonicView() {}
+    // Shows the harmonic bars (open) or the knobs.
+    void setHarmonicView(bool open);
+
+    // Returns to the knobs, unless the bars are being drawn on right now.
+    void closeHarmonicView();
+
+    bool isHarmonicViewOpen() const noexcept { return operatorControls.isViewOpen(); }
+
+    void resized() override;
+
+    // Follows the tuning mode and the wave, refreshes the value texts. Public
+    // so the owner and tests can run a tick.
+    void timerCallback() override;
+
+    OperatorControls operatorControls;
+    juce::ToggleButton onSwitch{ "On" };
+    ModSlider level;
+    juce::Label levelLabel;
 
 private:
+    std::unique_ptr<juce::ButtonParameterAttachment> onAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> levelAttachment;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ModulatorSection)
 };

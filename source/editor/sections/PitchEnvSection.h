@@ -1,14 +1,36 @@
 #pragma once
 
+#include "editor/curves/PitchEnvDisplay.h"
+#include "editor/widgets/ModSlider.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The pitch envelope's panel on the advanced page. Its controls are not built yet: it
-// takes its place in the layout and draws nothing.
-class PitchEnvSection : public juce::Component
+#include <array>
+#include <memory>
+
+// The pitch envelope's panel: its switch, the amount and the four times
+// above a read-only graph of the envelope. Message thread only.
+class PitchEnvSection : public juce::Component, public juce::Timer
 {
 public:
-    explicit PitchEnvSection(juce::AudioProcessorValueTreeState& apvts) {}
+    explicit PitchEnvSection(juce::AudioProcessorValueTreeState& apvts);
+    ~PitchEnvSection() override;
+
+    void resized() override;
+
+    // Shows each knob's value under it while the knob is hovered or dragged.
+    void timerCallback() override;
+
+    static constexpr int numKnobs = 5;
+    juce::ToggleButton onSwitch{ "On" };
+    // Amount, then attack, decay, sustain and release.
+    std::array<ModSlider, numKnobs> knobs;
+    std::array<juce::Label, numKnobs> labels;
+    PitchEnvDisplay graph;
 
 private:
+    std::unique_ptr<juce::ButtonParameterAttachment> onAttachment;
+    std::array<std::unique_ptr<juce::SliderParameterAttachment>, numKnobs> attachments;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PitchEnvSection)
 };
