@@ -36,8 +36,6 @@ void TarquellLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int 
     const float cy = (float)(y + (height - d) / 2 + d / 2);
     const float radius = (float)v / 2.0f;
     const auto surface = themeColour(0);
-    const auto accent = themeColour(5);
-    const auto shadow = themeColour(10);
 
     juce::Path body;
     body.addEllipse(box);
@@ -46,6 +44,20 @@ void TarquellLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int 
     g.setGradientFill(juce::ColourGradient(surface.brighter(0.05f), box.getTopLeft(), surface.darker(0.04f),
                                            box.getBottomRight(), true));
     g.fillPath(body);
+
+    drawKnobFace(g, box, { cx, cy }, radius,
+                 rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle), rotaryStartAngle,
+                 rotaryEndAngle);
+}
+
+void TarquellLookAndFeel::drawKnobFace(juce::Graphics& g, juce::Rectangle<float> box,
+                                       juce::Point<float> centre, float radius, float angle, float startAngle,
+                                       float endAngle)
+{
+    const auto surface = themeColour(0);
+    const auto accent = themeColour(5);
+    const auto shadow = themeColour(10);
+    const float cx = centre.x, cy = centre.y;
 
     const auto discBox = box.reduced(0.22f * radius);
     juce::Path disc;
@@ -66,19 +78,17 @@ void TarquellLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int 
         g.fillPath(disc);
     }
 
-    const float angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
     const float arcRadius = radius - 4.0f;
     if (arcRadius > 0.0f)
     {
-        if (angle - rotaryStartAngle > 0.05f)
+        if (angle - startAngle > 0.05f)
         {
-            strokeArc(g, cx, cy, arcRadius, rotaryStartAngle, angle, accent.withAlpha(0.08f), 5.0f);
-            strokeArc(g, cx, cy, arcRadius, rotaryStartAngle, angle, accent.withAlpha(0.85f), 1.8f);
-            strokeArc(g, cx, cy, arcRadius, rotaryStartAngle, angle, accent.brighter(0.6f).withAlpha(0.4f),
-                      0.8f);
+            strokeArc(g, cx, cy, arcRadius, startAngle, angle, accent.withAlpha(0.08f), 5.0f);
+            strokeArc(g, cx, cy, arcRadius, startAngle, angle, accent.withAlpha(0.85f), 1.8f);
+            strokeArc(g, cx, cy, arcRadius, startAngle, angle, accent.brighter(0.6f).withAlpha(0.4f), 0.8f);
         }
-        if (rotaryEndAngle - angle > 0.05f)
-            strokeArc(g, cx, cy, arcRadius, angle, rotaryEndAngle, shadow.withAlpha(0.18f), 2.0f);
+        if (endAngle - angle > 0.05f)
+            strokeArc(g, cx, cy, arcRadius, angle, endAngle, shadow.withAlpha(0.18f), 2.0f);
     }
 
     const float dx = std::cos(angle - juce::MathConstants<float>::halfPi);

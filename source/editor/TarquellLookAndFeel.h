@@ -90,6 +90,11 @@ public:
     void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 
+    // A knob's inner disc, value arc and pointer, for a knob of this radius
+    // in box around centre, pointing at angle between the two end angles.
+    static void drawKnobFace(juce::Graphics& g, juce::Rectangle<float> box, juce::Point<float> centre,
+                             float radius, float angle, float startAngle, float endAngle);
+
 private:
     // Easing value per switch, keyed by address; entries live as long as the
     // look-and-feel.

@@ -153,3 +153,29 @@ TEST(PresetFileNames, OnlyNamesThatStayInsideThePresetFolderResolveToAFile)
     }
 }
 } // namespace
+
+namespace
+{
+// The list reads a user preset's start tag from the file's first kilobytes;
+// a start tag that runs on past them is read from the whole file.
+TEST(PresetEntries, UserEntriesReadTheStartTagHoweverLongItIs)
+{
+    const auto folder = juce::File::createTempFile("presets");
+    ASSERT_TRUE(folder.createDirectory());
+    for (const int padding : { 0, 3000, 20000 })
+    {
+        SCOPED_TRACE(padding);
+        const auto file = folder.getChildFile("Long.prst");
+        ASSERT_TRUE(file.replaceWithText("<?xml version=\"1.0\"?>\n<TarquellState table=\"" +
+                                         juce::String::repeatedString("0.5,", padding) +
+                                         "\" category=\"Keys\" pack=\"Shared\" author=\"Ann\">" +
+                                         juce::String::repeatedString("<PARAM id=\"X\" value=\"1\"/>", 500) +
+                                         "</TarquellState>"));
+        const auto entry = tq::makeUserPresetEntry(file);
+        EXPECT_EQ(entry.category, "Keys");
+        EXPECT_EQ(entry.pack, "Shared");
+        EXPECT_EQ(entry.author, "Ann");
+    }
+    folder.deleteRecursively();
+}
+} // namespace

@@ -36,7 +36,11 @@ TEST_F(EditorLifetime, OpeningAndClosingTwoHundredTimesLeavesNoTimerOrListenerBe
         std::vector<juce::Component::SafePointer<juce::Component>> owners;
         for (const auto& owner : tq::test::timerOwningDescendants(editor))
         {
-            EXPECT_TRUE(owner.timer->isTimerRunning()) << owner.component->getComponentID();
+            // A text field's own blink timer runs only while it is being edited.
+            const bool insideTextField =
+                owner.component->findParentComponentOfClass<juce::TextEditor>() != nullptr;
+            EXPECT_TRUE(insideTextField || owner.timer->isTimerRunning())
+                << owner.component->getComponentID();
             owners.emplace_back(owner.component);
         }
         timerOwnersSeen = owners.size();

@@ -102,9 +102,9 @@ TEST_F(EditorPadlocks, ALockedPadlockIsDrawnInTheAccentAndTheOverlayHidesTheFram
         tq::test::mouseEventAt(editor, { 600, 118 }, juce::ModifierKeys::leftButtonModifier, { 600, 118 }));
     EXPECT_TRUE(near(pixel(bodyX, bodyY), themeColour(5)));
 
-    editor.showPresetOverlay(true);
+    editor.showPresetOverlay(true); // its cards lie where the padlock was
     EXPECT_EQ(pixel(stripX, stripY), themeColour(0));
-    EXPECT_EQ(pixel(bodyX, bodyY), themeColour(0));
+    EXPECT_FALSE(near(pixel(bodyX, bodyY), themeColour(5)));
     editor.showPresetOverlay(false);
     EXPECT_EQ(pixel(stripX, stripY), themeColour(8));
     EXPECT_TRUE(near(pixel(bodyX, bodyY), themeColour(5)));

@@ -12,6 +12,11 @@ namespace
 // (810, 4, 62, 26) in the editor's fixed 920 x 615 layout.
 const juce::Point<int> pageButtonCentre{ 810 + 62 / 2, 4 + 26 / 2 };
 
+// The preset bar spans (208, 4, 598, 26): its name display (234, 4, 342, 26)
+// and, at its right end, the "Save" button (770, 4, 36, 26).
+const juce::Point<int> presetDisplayCentre{ 234 + 342 / 2, 4 + 26 / 2 };
+const juce::Point<int> saveButtonCentre{ 770 + 36 / 2, 4 + 26 / 2 };
+
 constexpr int windowTimeoutMs = 10000;
 constexpr int paintTimeoutMs = 10000;
 
@@ -94,19 +99,37 @@ juce::Result EditorSession::watchFullPaint(const std::function<void(PaintWatcher
 
 juce::Result EditorSession::switchPage()
 {
+    return clickAndWait(pageButtonCentre, "the page chosen with the page button");
+}
+
+juce::Result EditorSession::openPresetOverlay()
+{
+    return clickAndWait(presetDisplayCentre, "the preset browser");
+}
+
+juce::Result EditorSession::openSaveDialog()
+{
+    return clickAndWait(saveButtonCentre, "the save dialog");
+}
+
+juce::Result EditorSession::clickAndWait(juce::Point<int> at, const juce::String& what)
+{
     const auto windowOnScreen = connection->screenBounds(pluginWindow);
-    movePointerTo(*connection, windowOnScreen.getTopLeft() + pageButtonCentre);
+    movePointerTo(*connection, windowOnScreen.getTopLeft() + at);
     pumpFor(50);
 
     return watchFullPaint(
-        [this](PaintWatcher&)
+        [this, at](PaintWatcher& watcher)
         {
-            clickAt(*connection, pluginWindow, pageButtonCentre);
+            clickAt(*connection, pluginWindow, at);
             pumpFor(50);
             // Away again, so the button is not captured in its hover colour.
             movePointerTo(*connection, connection->screenArea().getBottomRight() - juce::Point<int>(1, 1));
+            pumpFor(50);
+            // A view opened over part of the window repaints that part only.
+            watcher.requestFullRepaint();
         },
-        "the page chosen with the page button");
+        what);
 }
 
 juce::Result EditorSession::capture(juce::Image& image)

@@ -23,6 +23,11 @@ public:
     // drawn anew.
     juce::Result switchPage();
 
+    // Clicks the preset bar's name display (the preset browser) or its
+    // "Save" button (the save dialog) and waits until the page has been drawn.
+    juce::Result openPresetOverlay();
+    juce::Result openSaveDialog();
+
     // The editor's pixels as the X server shows them.
     juce::Result capture(juce::Image& image);
 
@@ -32,6 +37,10 @@ private:
     // Watches the plug-in's window while `cause` makes it paint, until all of
     // it has been painted, then lets the editor's timers settle.
     juce::Result watchFullPaint(const std::function<void(PaintWatcher&)>& cause, const juce::String& what);
+
+    // Clicks at a point of the editor with a real pointer event and waits
+    // until the editor has been drawn anew.
+    juce::Result clickAndWait(juce::Point<int> at, const juce::String& what);
 
     std::unique_ptr<X11Connection> connection;
     std::unique_ptr<EditorWindow> window;

@@ -95,6 +95,14 @@ juce::Result showEditor(juce::AudioPluginInstance& plugin, const HostOptions& op
         if (auto result = session->switchPage(); result.failed())
             return result;
 
+    if (options.overlay.isNotEmpty())
+    {
+        const auto result =
+            options.overlay == "save" ? session->openSaveDialog() : session->openPresetOverlay();
+        if (result.failed())
+            return result;
+    }
+
     if (options.wantsScreenshot())
     {
         juce::Image image;

@@ -159,6 +159,14 @@ juce::Result readOption(const juce::String& option, ArgumentReader& reader, Host
             return juce::Result::fail("option --page expects home or advanced, got \"" + page + "\"");
         options.advancedPage = page == "advanced";
     }
+    else if (option == "--overlay")
+    {
+        if (auto result = reader.value(option, options.overlay); result.failed())
+            return result;
+        if (options.overlay != "presets" && options.overlay != "save")
+            return juce::Result::fail("option --overlay expects presets or save, got \"" + options.overlay +
+                                      "\"");
+    }
     else if (option == "--sample-rate")
         return reader.number(option, 8000.0, 384000.0, options.sampleRate);
     else if (option == "--block-size")
@@ -217,8 +225,9 @@ juce::Result parseHostOptions(const juce::StringArray& args, HostOptions& option
         (options.midiFile != juce::File() || options.lengthSeconds || options.tailSeconds))
         return juce::Result::fail("--midi, --length and --tail need --render");
 
-    if (!options.wantsEditor() && (options.theme.isNotEmpty() || options.advancedPage))
-        return juce::Result::fail("--theme and --page need --screenshot or --idle-cost");
+    if (!options.wantsEditor() &&
+        (options.theme.isNotEmpty() || options.advancedPage || options.overlay.isNotEmpty()))
+        return juce::Result::fail("--theme, --page and --overlay need --screenshot or --idle-cost");
 
     if (options.idleAudio && !options.wantsIdleCost())
         return juce::Result::fail("--idle-audio needs --idle-cost");
@@ -282,6 +291,9 @@ Editor settings (--screenshot and --idle-cost):
                        before the editor opens (default: leave it as it is)
   --page home|advanced the page to show; advanced is reached by clicking the
                        page button with a real pointer event (default home)
+  --overlay presets|save
+                       open the preset browser (a click on the preset name)
+                       or the save dialog (a click on "Save") over the page
   The editor's per-user files go below $TARQUELL_DATA_ROOT; when it is not
   set to an absolute path, a temporary folder that is removed afterwards
   takes its place, so the real home folder is never touched.

@@ -119,10 +119,24 @@ PresetEntry makeUserPresetEntry(const juce::File& file)
     entry.category = "User";
     entry.pack = "User";
 
+    // The start tag sits in a preset's first kilobytes: reading only those
+    // keeps a scan of thousands of files quick. A file whose start tag runs
+    // on past them is read whole.
+    constexpr size_t headBytes = 8192;
     juce::MemoryBlock bytes;
-    file.loadFileAsData(bytes);
-    if (const auto xml =
-            tq::parseStoredXmlRootTag(static_cast<const char*>(bytes.getData()), bytes.getSize()))
+    {
+        juce::FileInputStream in(file);
+        if (in.openedOk())
+            in.readIntoMemoryBlock(bytes, (ssize_t)headBytes);
+    }
+    auto xml = tq::parseStoredXmlRootTag(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    if (xml == nullptr && bytes.getSize() >= headBytes)
+    {
+        juce::MemoryBlock whole;
+        if (file.loadFileAsData(whole))
+            xml = tq::parseStoredXmlRootTag(static_cast<const char*>(whole.getData()), whole.getSize());
+    }
+    if (xml != nullptr)
     {
         if (const auto category = xml->getStringAttribute("category"); category.isNotEmpty())
             entry.category = category;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -107,6 +108,19 @@ void TarquellProcessor::installPresetList(std::vector<PresetEntry> list)
 {
     // Built aside and swapped in, so that the list is never seen half made.
     const std::lock_guard lock(stateLock);
+    // The loaded preset keeps its index pointing at it: a save or a delete
+    // moves the entries behind it, and the bar steps from this index.
+    if (juce::isPositiveAndBelow(presetIndex, getNumPresetEntries()))
+    {
+        const auto& loaded = presets[(size_t)presetIndex];
+        const auto sameFile = [&loaded](const PresetEntry& e)
+        {
+            return e.isFactory == loaded.isFactory &&
+                   (e.isFactory ? e.resourceName == loaded.resourceName : e.fileBase == loaded.fileBase);
+        };
+        const auto found = std::find_if(list.begin(), list.end(), sameFile);
+        presetIndex = found != list.end() ? (int)(found - list.begin()) : -1;
+    }
     presets.swap(list);
 }
 
@@ -132,16 +146,15 @@ std::vector<PresetEntry> TarquellProcessor::buildPresetList()
     std::sort(list.begin(), list.end(), comparePresetEntries);
 
     // Hidden files are left out: they are the temporary files of saves.
-    juce::StringArray seen;
+    std::set<juce::String> seen; // a library holds thousands: no linear lookups
     const auto files =
         getUserPresetFolder().findChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
                                              juce::String("*") + tq::presetFileExtension);
     for (const auto& file : files)
     {
         const auto base = file.getFileNameWithoutExtension();
-        if (file.getFileName().startsWithChar('.') || seen.contains(base))
+        if (file.getFileName().startsWithChar('.') || !seen.insert(base).second)
             continue;
-        seen.add(base);
         list.push_back(tq::makeUserPresetEntry(file));
     }
     return list;
@@ -301,7 +314,7 @@ void TarquellProcessor::applyPresetTree(juce::ValueTree& state, const std::optio
     setStatusMessage({});
 }
 
-void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::String& category)
+bool TarquellProcessor::saveUserPreset(const juce::String& name, const juce::String& category)
 {
     const std::lock_guard lock(stateLock);
     const auto file = tq::presetFileInFolder(getUserPresetFolder(), makeLegalPresetFileName(name));
@@ -311,7 +324,7 @@ void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::Str
                 "saveUserPreset: no usable file name for '" + tq::printablePresetName(name) + "'");
         setStatusMessage("Could not save preset " + quoted(name) +
                          utf8(" \xe2\x80\x94 the name cannot be used as a file name."));
-        return;
+        return false;
     }
 
     const auto reportWriteFailure = [&]
@@ -328,7 +341,7 @@ void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::Str
     if (xml == nullptr)
     {
         reportWriteFailure();
-        return;
+        return false;
     }
 
     xml->setAttribute(nameAttribute, name);
@@ -362,11 +375,12 @@ void TarquellProcessor::saveUserPreset(const juce::String& name, const juce::Str
     if (!written)
     {
         reportWriteFailure();
-        return;
+        return false;
     }
 
     cloudManager.uploadPresetAsync(uuid);
     markCleanAfterLoad();
+    return true;
 }
 
 bool TarquellProcessor::deleteUserPreset(const juce::String& name)

@@ -82,7 +82,8 @@ public:
     void loadPreset(int index);
     static juce::File getUserPresetFolder();
     static juce::String makeLegalPresetFileName(const juce::String& name);
-    void saveUserPreset(const juce::String& name, const juce::String& category);
+    // False when no file was written; the status message then says why.
+    bool saveUserPreset(const juce::String& name, const juce::String& category);
     void loadUserPreset(const juce::String& name);
     bool deleteUserPreset(const juce::String& name);
     void loadPresetFromXml(const juce::String& xmlText);
