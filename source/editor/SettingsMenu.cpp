@@ -71,7 +71,7 @@ void TarquellEditor::settingsMenuItemChosen(int id)
             applyTheme(true);
             break;
         case syncPresetsItem:
-            processor.cloudManager.syncAsync();
+            processor.cloud->syncAsync();
             break;
         case manageAccountItem:
             // Opens the account page once the online settings exist.

@@ -36,6 +36,12 @@ CloudPresetManager::~CloudPresetManager()
     session->shutDown();
 }
 
+juce::String CloudPresetManager::getAccountName()
+{
+    return session->credentialProvider != nullptr ? session->credentialProvider->getAccountName()
+                                                  : juce::String();
+}
+
 void CloudPresetManager::uploadPresetAsync(const juce::String& uuid)
 {
     if (!session->isEnabled() || uuid.isEmpty())

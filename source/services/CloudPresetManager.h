@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/presets/PresetCloud.h"
 #include "core/presets/PresetEntry.h"
 #include "services/AccountCredentialProvider.h"
 #include "services/CloudSession.h"
@@ -24,7 +25,7 @@ namespace tq
 // short-lived thread of its own; results reach the message thread as
 // asynchronous messages that first test the alive flag. Without a configured
 // preset service every operation does nothing.
-class CloudPresetManager
+class CloudPresetManager : public PresetCloud
 {
 public:
     using SendResultCallback = std::function<void(bool ok, const juce::String& message)>;
@@ -40,14 +41,16 @@ public:
     CloudPresetManager(TarquellProcessor& processor, std::shared_ptr<AccountCredentialProvider> provider);
     CloudPresetManager(TarquellProcessor& processor, std::shared_ptr<AccountCredentialProvider> provider,
                        const OnlineSettings& settings);
-    ~CloudPresetManager();
+    ~CloudPresetManager() override;
 
     // Message thread. Each starts a background task and returns at once.
-    void uploadPresetAsync(const juce::String& uuid);
-    void deletePresetAsync(const juce::String& uuid);
+    void uploadPresetAsync(const juce::String& uuid) override;
+    void deletePresetAsync(const juce::String& uuid) override;
     void sendPresetAsync(const juce::String& uuid, const juce::String& recipient,
                          SendResultCallback callback);
-    void syncAsync();
+    void syncAsync() override;
+
+    juce::String getAccountName() override;
 
     void addListener(Listener* listener) { listeners.add(listener); }
     void removeListener(Listener* listener) { listeners.remove(listener); }

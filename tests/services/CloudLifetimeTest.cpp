@@ -113,10 +113,10 @@ TEST_F(CloudLifetime, SavingAndDeletingUserPresetsReachTheService)
     account.replaceWithText(R"({"accountName": "tester", "credential": "good-credential"})");
 
     TarquellProcessor instance;
-    ASSERT_TRUE(settle(instance.cloudManager));
+    ASSERT_TRUE(settle(managerOf(instance)));
 
     instance.saveUserPreset("My Lead", "Lead");
-    ASSERT_TRUE(settle(instance.cloudManager));
+    ASSERT_TRUE(settle(managerOf(instance)));
     const auto file = TarquellProcessor::getUserPresetFolder().getChildFile("My Lead.prst");
     const auto xml = juce::parseXML(file);
     ASSERT_NE(xml, nullptr);
@@ -128,7 +128,7 @@ TEST_F(CloudLifetime, SavingAndDeletingUserPresetsReachTheService)
     EXPECT_EQ(stored[0]["name"].toString(), "My Lead");
 
     EXPECT_TRUE(instance.deleteUserPreset("My Lead"));
-    ASSERT_TRUE(settle(instance.cloudManager));
+    ASSERT_TRUE(settle(managerOf(instance)));
     EXPECT_EQ(service.requestsTo("DELETE", "/presets/" + uuid).size(), 1);
     EXPECT_EQ(tq::CloudPresetManager::loadDeletionTombstones().size(), 1);
 }

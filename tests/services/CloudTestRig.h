@@ -52,6 +52,12 @@ protected:
         return true;
     }
 
+    // The service a plug-in instance made for itself.
+    static CloudPresetManager& managerOf(TarquellProcessor& processor)
+    {
+        return dynamic_cast<CloudPresetManager&>(*processor.cloud);
+    }
+
     // Waits until the manager's background tasks have ended and the messages
     // they posted have been delivered.
     static bool settle(CloudPresetManager& manager, int timeoutMs = 15000)

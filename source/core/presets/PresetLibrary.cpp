@@ -349,7 +349,7 @@ bool TarquellProcessor::saveUserPreset(const juce::String& name, const juce::Str
     xml->setAttribute(packAttribute, userPack);
     xml->setAttribute(tq::stateIds::schemaVersion,
                       juce::jmax(tq::readSchemaVersion(state), tq::currentSchemaVersion));
-    xml->setAttribute(authorAttribute, accountProvider->getAccountName());
+    xml->setAttribute(authorAttribute, cloud->getAccountName());
 
     // Read and rewritten as one step against the cloud sync's rewrites.
     std::unique_lock filesLock(tq::userPresetFilesLock());
@@ -378,7 +378,7 @@ bool TarquellProcessor::saveUserPreset(const juce::String& name, const juce::Str
         return false;
     }
 
-    cloudManager.uploadPresetAsync(uuid);
+    cloud->uploadPresetAsync(uuid);
     markCleanAfterLoad();
     return true;
 }
@@ -399,7 +399,7 @@ bool TarquellProcessor::deleteUserPreset(const juce::String& name)
     }
 
     if (uuid.isNotEmpty())
-        cloudManager.deletePresetAsync(uuid);
+        cloud->deletePresetAsync(uuid);
     return true;
 }
 

@@ -46,7 +46,7 @@ TarquellProcessor::TarquellProcessor()
     scanPresets();
     loadFavorites();
 
-    cloudManager.syncAsync();
+    cloud->syncAsync();
 }
 
 TarquellProcessor::~TarquellProcessor()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/presets/PresetCloud.h"
 #include "core/presets/PresetEntry.h"
 #include "core/processor/EffectParams.h"
 #include "core/processor/ScopeRing.h"
@@ -14,8 +15,6 @@
 #include "engine/ReverbEffect.h"
 #include "engine/RubberEffect.h"
 #include "engine/VolumeShaper.h"
-#include "services/AccountCredentialProvider.h"
-#include "services/CloudPresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -57,6 +56,8 @@ public:
     bool supportsMPE() const override { return false; }
 
     juce::AudioProcessorEditor* createEditor() override;
+    // Defined beside the preset service, which builds on the core.
+    static std::unique_ptr<tq::PresetCloud> makePresetCloud(TarquellProcessor& processor);
     bool hasEditor() const override { return true; }
 
     int getNumPrograms() override;
@@ -245,11 +246,8 @@ private:
 public:
     ScopeRing scopeLeft, scopeRight;
 
-    // Who the user is on the preset service; co-owned by the cloud manager's
-    // background tasks.
-    std::shared_ptr<tq::AccountCredentialProvider> accountProvider =
-        std::make_shared<tq::AccountFileCredentialProvider>();
-    tq::CloudPresetManager cloudManager{ *this, accountProvider };
+    // The online preset service, made beside it (the core never includes it).
+    std::unique_ptr<tq::PresetCloud> cloud = makePresetCloud(*this);
 
     juce::String statusMessage;
     juce::SpinLock statusLock;
