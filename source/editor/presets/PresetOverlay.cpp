@@ -146,6 +146,14 @@ void PresetOverlay::stopAudition()
 
 void PresetOverlay::timerCallback()
 {
+    // JUCE's timer thread can fire early after the message thread was busy:
+    // the note still lasts its full length.
+    const auto elapsed = juce::Time::getMillisecondCounter() - auditionStartedMs;
+    if (auditionSounding && elapsed < (juce::uint32)auditionMs)
+    {
+        startTimer(auditionMs - (int)elapsed);
+        return;
+    }
     if (auditionSounding)
     {
         processor.auditionNoteOff.store(true);
@@ -324,6 +332,7 @@ void PresetOverlay::loadCard(int card)
     }
     processor.auditionNoteOn.store(true);
     auditionSounding = true;
+    auditionStartedMs = juce::Time::getMillisecondCounter();
     startTimer(auditionMs);
 
     scrollCardIntoView(card);

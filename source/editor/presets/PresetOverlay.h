@@ -111,6 +111,7 @@ private:
     std::unique_ptr<SearchField> searchField;
     juce::Rectangle<int> searchToggleBounds;
     bool auditionSounding = false;
+    juce::uint32 auditionStartedMs = 0;
     int presetIndexAtOpen = -1;
     PresetIdentity presetAtOpen;
     int pendingDeleteCard = -1;
