@@ -22,6 +22,20 @@ namespace
 // would grow by well over a hundred megabytes here.
 constexpr double allowedGrowthMiB = 24.0;
 
+// Under the address sanitizer freed memory waits in its quarantine (hundreds
+// of megabytes), so the resident set shows what earlier tests freed, not what
+// the plug-in keeps; there the leak checker alone judges these lifetimes.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARQUELL_RESIDENT_SET_HOLDS_QUARANTINE 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TARQUELL_RESIDENT_SET_HOLDS_QUARANTINE)
+constexpr bool residentSetShowsLeaks = false;
+#else
+constexpr bool residentSetShowsLeaks = true;
+#endif
+
 double residentMiB()
 {
     long pages = 0, resident = 0;
@@ -102,7 +116,10 @@ TEST_F(InstanceLifetime, TwoHundredCreatePrepareProcessDestroyCyclesKeepMemoryFl
                                          auto processor = std::make_unique<TarquellProcessor>();
                                          liveALittle(*processor, state, rates[i % 4]);
                                      });
-    EXPECT_LT(growth, allowedGrowthMiB);
+    if (residentSetShowsLeaks)
+    {
+        EXPECT_LT(growth, allowedGrowthMiB);
+    }
 }
 
 TEST_F(InstanceLifetime, FiftyInstancePairsLivingSideBySideKeepMemoryFlat)
@@ -119,6 +136,9 @@ TEST_F(InstanceLifetime, FiftyInstancePairsLivingSideBySideKeepMemoryFlat)
                                              first.reset();
                                          second.reset();
                                      });
-    EXPECT_LT(growth, allowedGrowthMiB);
+    if (residentSetShowsLeaks)
+    {
+        EXPECT_LT(growth, allowedGrowthMiB);
+    }
 }
 } // namespace
