@@ -38,12 +38,13 @@ constexpr double loudestTail = -80.0;     // dBFS
 constexpr float silence = 3.0e-6f; // about -110 dBFS
 
 // Sounds whose C4 triad peaks more than 22 dB above the loudness of their
-// held C3: hits and crackles whose voices strike together. At the true-peak
-// ceiling they still measure below the loudness band, and their level may
-// only move as a whole, so they sit at that ceiling instead: as loud as their
-// chord allows.
-const std::set<std::string> heldToPeakCeiling{ "Brainperc", "Click Dust", "Electric Cicada",
-                                               "Psy Bass",  "Squeezed",   "Toy Snare" };
+// held C3: the three voices start in phase and share their noise, so the
+// chord peaks at almost three times one voice, and the short hits among them
+// last less than the meter's 400 ms block. At the true-peak ceiling they
+// still measure below the loudness band, and their level may only move as a
+// whole, so they sit at that ceiling instead: as loud as their chord allows.
+const std::set<std::string> heldToPeakCeiling{ "Brainperc", "Click Dust", "Psy Bass", "Squeezed",
+                                               "Toy Snare" };
 constexpr double ceilingReach = -1.0; // dBTP
 
 struct Measures

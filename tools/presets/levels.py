@@ -5,9 +5,14 @@ A held C3 (2 s at velocity 100, then its release) of every preset measures
 presets is no volume ride; where a chord would go past full scale the volume
 is lowered until a C4 triad stays below 0 dBTP. Only the output volume moves,
 which the engine applies after the drive, so a sound's character stays.
-A few hits and crackles, whose chord peaks more than 22 dB above their held
-note's loudness, cannot reach the band by volume alone: they sit at the
-true-peak ceiling, just below it (the level test names them).
+A few sounds, whose chord peaks more than 22 dB above their held note's
+loudness, cannot reach the band by volume alone: three voices that start in
+phase, and share their noise, peak at almost three times one voice, and a
+hit shorter than the meter's 400 ms block reads below its short-term level.
+They sit at the true-peak ceiling instead (the level test names them). More
+reverb or echo does not help them: a tail adds quiet blocks that lower the
+integrated loudness, and only echoes short enough to colour the tone close
+any of the gap.
 Where a reverb or an echo still sounded beyond the 12 s tail the plug-in
 reports, its decay is shortened in EFFECTS.
 
@@ -94,7 +99,7 @@ VOLUMES = {
     'Drama': 0.393,
     'Drifter': 0.556,
     'Dystopian Stab': 0.592,
-    'Electric Cicada': 0.647,
+    'Electric Cicada': 0.569,
     'Emopluck': 0.758,
     'Ethereal Pad': 0.424,
     'FM Kick': 0.286,
@@ -200,6 +205,9 @@ EFFECTS = {
     "Click Me": {"DLY_MIX": 0.06},
     "rave stabby": {"REV_MIX": 0.12},
     "screamy snap": {"REV_MIX": 0.08},
+    # a texture whose reverb tail, after its release, drew its loudness below
+    # the band at the true-peak ceiling
+    "Electric Cicada": {"REV_MIX": 0.2},
 }
 
 
