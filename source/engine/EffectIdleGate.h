@@ -64,10 +64,13 @@ public:
 private:
     static bool isSilent(const float* samples, int numSamples) noexcept
     {
-        float peak = 0.0f;
+        // Counted rather than searched for the peak, so that the scan
+        // vectorises: every effect scans each block. A NaN counts as quiet,
+        // as it always has.
+        int loud = 0;
         for (int i = 0; i < numSamples; ++i)
-            peak = std::max(peak, std::abs(samples[i]));
-        return peak <= silence;
+            loud |= std::abs(samples[i]) > silence ? 1 : 0;
+        return loud == 0;
     }
 
     int memory = 1, quiet = 0;

@@ -1,6 +1,7 @@
 #include "engine/LiquidEffect.h"
 
 #include "engine/EffectModulation.h"
+#include "engine/XorShiftJump.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,34 @@ void LiquidEffect::setSettings(const Settings& newSettings)
     resonators.setMotion((1.0f - settings.rate) * 0.06f + 0.02f, settings.rate * 20.0f + 3.0f);
 }
 
+void LiquidEffect::drawWhatIsDue(float waitDivisor, float openChance) noexcept
+{
+    for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
+    {
+        const auto s = static_cast<size_t>(stage);
+        resonators.retuneIfDue(stage, bands[s], settings.tone, retuneWait, waitDivisor, random);
+        if (gateCount[s] < 1)
+        {
+            gate[s] = ResonatorBank::nextUnit(random) < openChance ? 1.0f : 0.0f;
+            gateCount[s] = resonators.samplesFor(gateWait, waitDivisor, ResonatorBank::nextUnit(random));
+        }
+    }
+}
+
+void LiquidEffect::rest(int numSamples, float waitDivisor, float openChance) noexcept
+{
+    // The walk of a played block, in one stretch: the stages' retunes and
+    // gates fall in the same samples and draw the same numbers, and the noise
+    // draws, which nothing hears, are jumped over.
+    resonators.walkChunk(
+        numSamples, &gateCount, [&] { drawWhatIsDue(waitDivisor, openChance); },
+        [this](int, int samples)
+        {
+            resonators.coast(samples, gain, gate, gainAttack, gainRelease);
+            jumpXorshift(random, static_cast<unsigned>(2 * samples));
+        });
+}
+
 void LiquidEffect::process(float* left, float* right, int numSamples)
 {
     if (settings.mix < ResonatorBank::bypassMix)
@@ -76,10 +105,15 @@ void LiquidEffect::process(float* left, float* right, int numSamples)
 
     const float waitDivisor = settings.rate * 3.0f + 0.3f;
     const float openChance = settings.depth * 0.55f + 0.15f;
+    if (idle.skipBlock(left, right, numSamples))
+    {
+        rest(numSamples, waitDivisor, openChance);
+        return;
+    }
+
     const float k = 1.0f / settings.resonance;
     const float drive = (settings.depth * 1.2f + 0.8f) * 0.125f;
     float* const channels[2] = { left, right };
-    const bool resting = idle.skipBlock(left, right, numSamples);
     float wetPeak = 0.0f;
 
     for (int start = 0; start < numSamples; start += ResonatorBank::chunkSize)
@@ -89,21 +123,7 @@ void LiquidEffect::process(float* left, float* right, int numSamples)
         // The stage motion, the gates and the noise draws of the chunk, in the
         // generator's order: each sample's stage draws, then left, then right.
         resonators.walkChunk(
-            length, &gateCount,
-            [&]
-            {
-                for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
-                {
-                    const auto s = static_cast<size_t>(stage);
-                    resonators.retuneIfDue(stage, bands[s], settings.tone, retuneWait, waitDivisor, random);
-                    if (gateCount[s] < 1)
-                    {
-                        gate[s] = ResonatorBank::nextUnit(random) < openChance ? 1.0f : 0.0f;
-                        gateCount[s] =
-                            resonators.samplesFor(gateWait, waitDivisor, ResonatorBank::nextUnit(random));
-                    }
-                }
-            },
+            length, &gateCount, [&] { drawWhatIsDue(waitDivisor, openChance); },
             [this](int first, int samples)
             {
                 resonators.glideFrequencies(first, samples);
@@ -112,8 +132,6 @@ void LiquidEffect::process(float* left, float* right, int numSamples)
                     for (auto& w : white[static_cast<size_t>(i)])
                         w = 2.0f * ResonatorBank::nextUnit(random) - 1.0f;
             });
-        if (resting)
-            continue;
         resonators.computeCoefficients(length, rightDetune, k);
 
         for (int i = 0; i < length; ++i)
@@ -139,7 +157,7 @@ void LiquidEffect::process(float* left, float* right, int numSamples)
     }
     // An effect that never rested would by now have rung its states from
     // below the silence level towards nothing: cleared, they are closer to it.
-    if (!resting && idle.afterBlock(std::max(wetPeak, resonators.statePeak()), numSamples))
+    if (idle.afterBlock(std::max(wetPeak, resonators.statePeak()), numSamples))
         resonators.clearStates();
 }
 

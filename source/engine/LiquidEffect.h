@@ -60,6 +60,11 @@ public:
     float getStageGain(int stage) const { return gain[static_cast<size_t>(stage)]; }
 
 private:
+    // The retunes, gates and their waits that run out in the current sample.
+    void drawWhatIsDue(float waitDivisor, float openChance) noexcept;
+    // A skipped block: the stages move on as if it had been played.
+    void rest(int numSamples, float waitDivisor, float openChance) noexcept;
+
     ResonatorBank resonators;
     std::array<float, ResonatorBank::numStages> gain{};
     std::array<float, ResonatorBank::numStages> gate{};

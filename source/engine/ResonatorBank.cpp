@@ -35,6 +35,23 @@ inline float tangent(float a) noexcept
     const float complement = ((1.5703125f - a) + 4.837512969970703125e-4f) + 7.54978995489188216e-8f;
     return sine(a) / sine(complement);
 }
+// One sample of a value gliding toward its goal. The recording walks and the
+// resting ones share it, so that they agree to the bit.
+inline float approach(float value, float goal, float rate) noexcept
+{
+    return value + (goal - value) * rate;
+}
+
+// The gates' gains move at the attack rate while open, else at the release
+// rate; a gain never leaves 0..1, so it rises exactly while its gate is open.
+inline ResonatorBank::StageValues gainRates(const ResonatorBank::StageValues& gates, float attack,
+                                            float release) noexcept
+{
+    ResonatorBank::StageValues rate;
+    for (size_t s = 0; s < rate.size(); ++s)
+        rate[s] = gates[s] > 0.5f ? attack : release;
+    return rate;
+}
 } // namespace
 
 int ResonatorBank::samplesFor(RandomWait wait, float divisor, float u) const noexcept
@@ -112,20 +129,43 @@ void ResonatorBank::glideFrequencies(int first, int samples) noexcept
     for (int i = first; i < first + samples; ++i)
     {
         for (size_t s = 0; s < f.size(); ++s)
-            f[s] += (goal[s] - f[s]) * glide;
+            f[s] = approach(f[s], goal[s], glide);
         std::copy(f.begin(), f.end(), frequencyTrack.begin() + i * numStages);
     }
     frequency = f;
 }
 
+void ResonatorBank::coast(int samples) noexcept
+{
+    const StageValues goal = target;
+    StageValues f = frequency;
+    for (int i = 0; i < samples; ++i)
+        for (size_t s = 0; s < f.size(); ++s)
+            f[s] = approach(f[s], goal[s], glide);
+    frequency = f;
+}
+
+void ResonatorBank::coast(int samples, StageValues& gains, const StageValues& gates, float attack,
+                          float release) noexcept
+{
+    // One loop for both walks: each sample's step waits on the one before,
+    // and the two walks fill each other's waits.
+    const StageValues goal = target, open = gates, rate = gainRates(gates, attack, release);
+    StageValues f = frequency, level = gains;
+    for (int i = 0; i < samples; ++i)
+        for (size_t s = 0; s < f.size(); ++s)
+        {
+            f[s] = approach(f[s], goal[s], glide);
+            level[s] = approach(level[s], open[s], rate[s]);
+        }
+    frequency = f;
+    gains = level;
+}
+
 void ResonatorBank::gateStages(int first, int samples, StageValues& gains, const StageValues& gates,
                                float attack, float release) noexcept
 {
-    // A gain never leaves 0..1, so it rises exactly while its gate is open.
-    const StageValues goal = gates;
-    StageValues rate;
-    for (size_t s = 0; s < rate.size(); ++s)
-        rate[s] = goal[s] > 0.5f ? attack : release;
+    const StageValues goal = gates, rate = gainRates(gates, attack, release);
 
     // The gains of each sample go to weight first; a flat pass then closes
     // the stages that are too quiet.
@@ -133,7 +173,7 @@ void ResonatorBank::gateStages(int first, int samples, StageValues& gains, const
     for (int i = first; i < first + samples; ++i)
     {
         for (size_t s = 0; s < level.size(); ++s)
-            level[s] += (goal[s] - level[s]) * rate[s];
+            level[s] = approach(level[s], goal[s], rate[s]);
         std::copy(level.begin(), level.end(), stageMix.weight.begin() + i * numStages);
     }
     gains = level;

@@ -105,7 +105,8 @@ struct ResonatorBank
     void seedStage(int stage, ResonatorBand band, RandomWait firstWait, float divisor,
                    uint32_t& random) noexcept;
 
-    // Walks the stage motion through the chunk's first `length` samples. The
+    // Walks the stage motion through the chunk's first `length` samples (or,
+    // while the effect rests, through a whole block that records nothing). The
     // retune waits and, when given, the stages' other waits count down one per
     // sample, and a wait runs out in the sample in which it falls below 1. In
     // each such sample `due()` first draws whatever ran out (the generator's
@@ -168,6 +169,13 @@ struct ResonatorBank
         e = (1.0f - z) * level + e * z;
         return e;
     }
+
+    // While the effect rests: the frequencies and, in the second form, the
+    // gated gains move through `samples` samples to the values glideFrequencies
+    // and gateStages would leave, with nothing recorded for a chunk.
+    void coast(int samples) noexcept;
+    void coast(int samples, StageValues& gains, const StageValues& gates, float attack,
+               float release) noexcept;
 
     // For gated stages, in the chunk's samples first .. first + samples - 1:
     // each gain moves toward its gate (0 or 1) at the attack or release rate,

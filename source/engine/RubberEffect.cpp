@@ -68,26 +68,31 @@ void RubberEffect::process(float* left, float* right, int numSamples)
 
     // rate already holds warp x 3 + 0.3, so the waits shrink as 9 warp + 1.2.
     const float waitDivisor = settings.rate * 3.0f + 0.3f;
+    const auto retuneWhatIsDue = [this, waitDivisor]
+    {
+        for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
+            resonators.retuneIfDue(stage, bands[static_cast<size_t>(stage)], settings.tone, retuneWait,
+                                   waitDivisor, random);
+    };
+    if (idle.skipBlock(left, right, numSamples))
+    {
+        // The walk of a played block, in one stretch and unrecorded: the
+        // retunes fall in the same samples and draw the same numbers.
+        resonators.walkChunk(numSamples, nullptr, retuneWhatIsDue,
+                             [this](int, int samples) { resonators.coast(samples); });
+        return;
+    }
+
     const float k = 1.0f / settings.resonance;
     float* const channels[2] = { left, right };
-    const bool resting = idle.skipBlock(left, right, numSamples);
     float wetPeak = 0.0f;
 
     for (int start = 0; start < numSamples; start += ResonatorBank::chunkSize)
     {
         const int length = std::min(ResonatorBank::chunkSize, numSamples - start);
 
-        resonators.walkChunk(
-            length, nullptr,
-            [&]
-            {
-                for (int stage = 0; stage < ResonatorBank::numStages; ++stage)
-                    resonators.retuneIfDue(stage, bands[static_cast<size_t>(stage)], settings.tone,
-                                           retuneWait, waitDivisor, random);
-            },
-            [this](int first, int samples) { resonators.glideFrequencies(first, samples); });
-        if (resting)
-            continue;
+        resonators.walkChunk(length, nullptr, retuneWhatIsDue,
+                             [this](int first, int samples) { resonators.glideFrequencies(first, samples); });
         resonators.computeCoefficients(length, rightDetune, k);
 
         // The saturator in front of the stages depends on the input alone, so
@@ -118,7 +123,7 @@ void RubberEffect::process(float* left, float* right, int numSamples)
     }
     // An effect that never rested would by now have rung its states from
     // below the silence level towards nothing: cleared, they are closer to it.
-    if (!resting && idle.afterBlock(std::max(wetPeak, resonators.statePeak()), numSamples))
+    if (idle.afterBlock(std::max(wetPeak, resonators.statePeak()), numSamples))
         resonators.clearStates();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/RubberEffect.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -32,6 +33,14 @@ struct Traits<LiquidEffect>
     {
         return { 3.0f, 1.0f, tone, 0.5f, mix };
     }
+
+    static std::array<float, tq::ResonatorBank::numStages> gains(const LiquidEffect& effect)
+    {
+        std::array<float, tq::ResonatorBank::numStages> result{};
+        for (int stage = 0; stage < tq::ResonatorBank::numStages; ++stage)
+            result[(size_t)stage] = effect.getStageGain(stage);
+        return result;
+    }
 };
 
 template <>
@@ -44,6 +53,9 @@ struct Traits<RubberEffect>
     {
         return { tone, 0.7f, 1.0f, mix, 0.5f };
     }
+
+    // Rubber's stages always sound together.
+    static std::array<float, tq::ResonatorBank::numStages> gains(const RubberEffect&) { return {}; }
 };
 
 template <typename Effect>
@@ -143,6 +155,56 @@ TYPED_TEST(ResonatorEffect, MixBelowTheThresholdIsAnExactBypassThatFreezesTheWal
         EXPECT_EQ(effect.getResonators().target, before.target);
         EXPECT_EQ(effect.getResonators().retuneCount, before.retuneCount);
     }
+}
+
+TYPED_TEST(ResonatorEffect, ARestingEffectWandersInStepWithOneThatNeverRests)
+{
+    // A burst, seconds of silence and another burst, in blocks of uneven
+    // sizes: the stages of an effect that rests move, retune and gate to the
+    // bit as those of one that plays every block, so it resumes with the
+    // tuning and the noise it would have had.
+    const auto controls = Traits<TypeParam>::controls(1.0f);
+    auto resting = prepared<TypeParam>(48000.0, controls);
+    auto playing = prepared<TypeParam>(48000.0, controls);
+    playing.idleGate().setEnabled(false);
+
+    StereoSignal a(4 * 48000);
+    const auto burst = StereoSignal::noise(4800, 23);
+    for (int at : { 0, 3 * 48000 })
+        for (int i = 0; i < burst.size(); ++i)
+        {
+            a.left[(size_t)(at + i)] = burst.left[(size_t)i];
+            a.right[(size_t)(at + i)] = burst.right[(size_t)i];
+        }
+    auto b = a;
+
+    constexpr int blockSizes[] = { 1, 37, 512, 128 };
+    bool rested = false, resumed = false;
+    for (int start = 0, block = 0; start < a.size(); ++block)
+    {
+        const int n = std::min(blockSizes[block % 4], a.size() - start);
+        resting.process(a.left.data() + start, a.right.data() + start, n);
+        playing.process(b.left.data() + start, b.right.data() + start, n);
+        start += n;
+        resumed |= rested && !resting.idleGate().isResting();
+        rested |= resting.idleGate().isResting();
+
+        const auto& mine = resting.getResonators();
+        const auto& theirs = playing.getResonators();
+        ASSERT_EQ(mine.frequency, theirs.frequency) << "at sample " << start;
+        ASSERT_EQ(mine.target, theirs.target) << "at sample " << start;
+        ASSERT_EQ(mine.retuneCount, theirs.retuneCount) << "at sample " << start;
+        ASSERT_EQ(Traits<TypeParam>::gains(resting), Traits<TypeParam>::gains(playing))
+            << "at sample " << start;
+    }
+    EXPECT_TRUE(rested);
+    EXPECT_TRUE(resumed);
+    // The noise after the rest comes from the same draws.
+    float difference = 0.0f;
+    for (size_t i = 0; i < a.left.size(); ++i)
+        difference =
+            std::max({ difference, std::abs(a.left[i] - b.left[i]), std::abs(a.right[i] - b.right[i]) });
+    EXPECT_LE(difference, 1.0e-6f);
 }
 
 TYPED_TEST(ResonatorEffect, TopToneHoldsTheHighestBandBelowNyquist)

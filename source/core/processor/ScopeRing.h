@@ -2,6 +2,7 @@
 
 #include "engine/RelaxedAtomic.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -22,11 +23,16 @@ struct ScopeRing
     // Audio thread: no lock, no allocation.
     void write(const float* data, int numSamples) noexcept
     {
+        // Written in straight runs up to the wrap: a wrap test per sample made
+        // this copy one of the dearest steps of an idle callback.
         int index = writeIndex.load(std::memory_order_relaxed);
-        for (int i = 0; i < numSamples; ++i)
+        for (int done = 0; done < numSamples;)
         {
-            samples[static_cast<std::size_t>(index)].store(data[i]);
-            index = (index + 1) % size;
+            const int run = std::min(numSamples - done, size - index);
+            for (int i = 0; i < run; ++i)
+                samples[static_cast<std::size_t>(index + i)].store(data[done + i]);
+            done += run;
+            index = (index + run) % size;
         }
         writeIndex.store(index, std::memory_order_release);
     }
