@@ -2,6 +2,10 @@
 
 #include "editor/TarquellEditor.h"
 
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 enum SettingsItem
@@ -12,6 +16,31 @@ enum SettingsItem
 };
 
 constexpr int minimumMenuWidth = 244;
+
+// Hands a web address to the desktop's opener without a shell, so nothing in
+// the address can become a command. The opener runs as a grandchild that the
+// system adopts: nothing is left to reap and the message thread never waits
+// for it.
+void openInDefaultBrowser(const juce::String& url)
+{
+    if (url.isEmpty())
+        return;
+    std::string opener{ "xdg-open" }, address{ url.toStdString() };
+    char* argv[] = { opener.data(), address.data(), nullptr };
+
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (fork() == 0)
+        {
+            execvp(argv[0], argv);
+            _exit(127);
+        }
+        _exit(0);
+    }
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+}
 } // namespace
 
 void TarquellEditor::showSettingsMenu()
@@ -74,7 +103,7 @@ void TarquellEditor::settingsMenuItemChosen(int id)
             processor.cloud->syncAsync();
             break;
         case manageAccountItem:
-            // Opens the account page once the online settings exist.
+            openInDefaultBrowser(processor.cloud->getAccountPageUrl());
             break;
         default:
             break; // dismissed

@@ -42,6 +42,12 @@ juce::String CloudPresetManager::getAccountName()
                                                   : juce::String();
 }
 
+juce::String CloudPresetManager::getAccountPageUrl()
+{
+    const auto& url = session->settings.accountPageUrl;
+    return OnlineSettings::isAllowedServiceUrl(url) ? url : juce::String();
+}
+
 void CloudPresetManager::uploadPresetAsync(const juce::String& uuid)
 {
     if (!session->isEnabled() || uuid.isEmpty())

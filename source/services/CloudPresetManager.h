@@ -28,8 +28,6 @@ namespace tq
 class CloudPresetManager : public PresetCloud
 {
 public:
-    using SendResultCallback = std::function<void(bool ok, const juce::String& message)>;
-
     class Listener
     {
     public:
@@ -47,10 +45,11 @@ public:
     void uploadPresetAsync(const juce::String& uuid) override;
     void deletePresetAsync(const juce::String& uuid) override;
     void sendPresetAsync(const juce::String& uuid, const juce::String& recipient,
-                         SendResultCallback callback);
+                         SendResultCallback callback) override;
     void syncAsync() override;
 
     juce::String getAccountName() override;
+    juce::String getAccountPageUrl() override;
 
     void addListener(Listener* listener) { listeners.add(listener); }
     void removeListener(Listener* listener) { listeners.remove(listener); }

@@ -77,6 +77,33 @@ public:
         overlay.mouseUp(tq::test::mouseEventAt(overlay, at.toFloat()));
     }
 
+    void rightClick(juce::Point<int> at)
+    {
+        const auto mods = juce::ModifierKeys::rightButtonModifier;
+        overlay.mouseDown(tq::test::mouseEventAt(overlay, at.toFloat(), mods));
+        overlay.mouseUp(tq::test::mouseEventAt(overlay, at.toFloat(), mods));
+    }
+
+    // The share dialog.
+    bool shareDialogOpen() const { return overlay.shareDialogOpen; }
+    bool shareSending() const { return overlay.shareSending; }
+    const juce::String& shareStatus() const { return overlay.shareStatus; }
+    const juce::String& shareName() const { return overlay.shareName; }
+    juce::TextEditor* usernameField() const { return overlay.shareUsernameField.get(); }
+    juce::Rectangle<int> shareSendButton() const { return overlay.shareSendBounds; }
+    juce::Rectangle<int> shareCancelButton() const { return overlay.shareCancelBounds; }
+
+    // Types a recipient and presses Return in the field, as the user would
+    // (JUCE posts the field's Return to its hook).
+    void sendTo(const juce::String& recipient)
+    {
+        overlay.shareUsernameField->setText(recipient, false);
+        overlay.shareUsernameField->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        tq::test::pumpMessages(20);
+    }
+
+    void pressEscape() { overlay.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }
+
 private:
     PresetOverlay& overlay;
 };

@@ -247,3 +247,17 @@ TEST_F(CloudPresetCalls, WithoutSettingsNothingIsSentAndNothingFails)
     EXPECT_FALSE(tq::CloudPresetManager::getDeletionsFile().exists());
     EXPECT_TRUE(service.requests().isEmpty());
 }
+
+TEST_F(CloudPresetCalls, TheAccountPageIsOfferedOnlyAtAnAddressThePluginMayOpen)
+{
+    auto settings = service.settings();
+    settings.accountPageUrl = "https://example.com/dashboard";
+    EXPECT_EQ(makeManager(settings)->getAccountPageUrl(), "https://example.com/dashboard");
+
+    for (const auto* refused : { "http://example.com/dashboard", "file:///etc/passwd", "-https://example.com",
+                                 "https://example.com/ --new-window", "" })
+    {
+        settings.accountPageUrl = refused;
+        EXPECT_EQ(makeManager(settings)->getAccountPageUrl(), "") << refused;
+    }
+}

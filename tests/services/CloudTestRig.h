@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/processor/PluginProcessor.h"
+#include "services/CloudLoop.h"
 #include "services/CloudPresetManager.h"
 #include "services/FakePresetService.h"
 #include "support/LogTail.h"
@@ -9,18 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 #include <memory>
 
 namespace tq::test
 {
-
-// The longest step of a run of the message loop.
-struct LoopSteps
-{
-    double longestWallMs = 0.0, longestBusyMs = 0.0;
-};
 
 // One test's world: an empty data root, the fake service, a processor for the
 // manager to serve, the test's credentials and a manager built on them.
@@ -39,61 +33,10 @@ protected:
         return std::make_unique<CloudPresetManager>(processor, credentials, settings);
     }
 
-    // Runs the message loop until the condition holds; false after the time.
-    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
-    {
-        const auto end = juce::Time::currentTimeMillis() + timeoutMs;
-        while (!condition())
-        {
-            if (juce::Time::currentTimeMillis() > end)
-                return false;
-            pumpMessages(5);
-        }
-        return true;
-    }
-
     // The service a plug-in instance made for itself.
     static CloudPresetManager& managerOf(TarquellProcessor& processor)
     {
         return dynamic_cast<CloudPresetManager&>(*processor.cloud);
-    }
-
-    // Waits until the manager's background tasks have ended and the messages
-    // they posted have been delivered.
-    static bool settle(CloudPresetManager& manager, int timeoutMs = 15000)
-    {
-        const bool done = waitFor([&] { return manager.getActiveTaskCount() == 0; }, timeoutMs);
-        pumpMessages(30);
-        return done;
-    }
-
-    // The processor time the calling thread has used, in milliseconds.
-    static double threadCpuMs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return (double)now.tv_sec * 1000.0 + (double)now.tv_nsec / 1.0e6;
-    }
-
-    // The longest step of the message loop while it runs until done() holds
-    // or the time is up: in wall time (a busy machine's scheduling delays
-    // included) and in the message thread's own processor time.
-    static LoopSteps runMessageLoop(const std::function<bool()>& done, double timeoutMs)
-    {
-        LoopSteps steps;
-        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-        while (!done() && juce::Time::getMillisecondCounterHiRes() < end)
-        {
-            const auto before = juce::Time::getMillisecondCounterHiRes();
-            const auto cpuBefore = threadCpuMs();
-            const bool dispatched = juce::dispatchNextMessageOnSystemQueue(true);
-            steps.longestWallMs =
-                juce::jmax(steps.longestWallMs, juce::Time::getMillisecondCounterHiRes() - before);
-            steps.longestBusyMs = juce::jmax(steps.longestBusyMs, threadCpuMs() - cpuBefore);
-            if (!dispatched)
-                juce::Thread::sleep(1);
-        }
-        return steps;
     }
 
     static juce::File presetFolder() { return TarquellProcessor::getUserPresetFolder(); }

@@ -28,4 +28,10 @@ private:
 // file below the data root, as the editor itself stores it.
 juce::Result writeThemePreference(const juce::File& dataRoot, const juce::String& theme);
 
+// What the share dialog needs, written where the plug-in reads it: one user
+// preset with a cloud uuid ("Shared Bass"), marked as the only favourite, and
+// an account file naming a signed-in user (without a credential: nothing is
+// sent anywhere).
+juce::Result writeSharingScene(const juce::File& dataRoot);
+
 } // namespace tq::host

@@ -17,6 +17,12 @@ const juce::Point<int> pageButtonCentre{ 810 + 62 / 2, 4 + 26 / 2 };
 const juce::Point<int> presetDisplayCentre{ 234 + 342 / 2, 4 + 26 / 2 };
 const juce::Point<int> saveButtonCentre{ 770 + 36 / 2, 4 + 26 / 2 };
 
+// In the preset browser, which covers the page area from (4, 34): its
+// favourites toggle (878, 4, 26, 26) and, with favourites only and one user
+// preset, that preset's card (8, 50, 218, 48) below the "User" header.
+const juce::Point<int> favouritesToggleCentre{ 4 + 878 + 26 / 2, 34 + 4 + 26 / 2 };
+const juce::Point<int> firstUserCardCentre{ 4 + 8 + 218 / 2, 34 + 50 + 48 / 2 };
+
 constexpr int windowTimeoutMs = 10000;
 constexpr int paintTimeoutMs = 10000;
 
@@ -112,16 +118,29 @@ juce::Result EditorSession::openSaveDialog()
     return clickAndWait(saveButtonCentre, "the save dialog");
 }
 
-juce::Result EditorSession::clickAndWait(juce::Point<int> at, const juce::String& what)
+juce::Result EditorSession::openShareDialog()
+{
+    if (auto result = openPresetOverlay(); result.failed())
+        return result;
+    if (auto result = clickAndWait(favouritesToggleCentre, "the preset browser with favourites only");
+        result.failed())
+        return result;
+    return clickAndWait(firstUserCardCentre, "the share dialog", true);
+}
+
+juce::Result EditorSession::clickAndWait(juce::Point<int> at, const juce::String& what, bool rightButton)
 {
     const auto windowOnScreen = connection->screenBounds(pluginWindow);
     movePointerTo(*connection, windowOnScreen.getTopLeft() + at);
     pumpFor(50);
 
     return watchFullPaint(
-        [this, at](PaintWatcher& watcher)
+        [this, at, rightButton](PaintWatcher& watcher)
         {
-            clickAt(*connection, pluginWindow, at);
+            if (rightButton)
+                rightClickAt(*connection, pluginWindow, at);
+            else
+                clickAt(*connection, pluginWindow, at);
             pumpFor(50);
             // Away again, so the button is not captured in its hover colour.
             movePointerTo(*connection, connection->screenArea().getBottomRight() - juce::Point<int>(1, 1));

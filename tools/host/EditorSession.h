@@ -28,6 +28,10 @@ public:
     juce::Result openPresetOverlay();
     juce::Result openSaveDialog();
 
+    // Opens the preset browser, shows favourites only and right-clicks the
+    // first card, as writeSharingScene leaves it: the share dialog.
+    juce::Result openShareDialog();
+
     // The editor's pixels as the X server shows them.
     juce::Result capture(juce::Image& image);
 
@@ -40,7 +44,7 @@ private:
 
     // Clicks at a point of the editor with a real pointer event and waits
     // until the editor has been drawn anew.
-    juce::Result clickAndWait(juce::Point<int> at, const juce::String& what);
+    juce::Result clickAndWait(juce::Point<int> at, const juce::String& what, bool rightButton = false);
 
     std::unique_ptr<X11Connection> connection;
     std::unique_ptr<EditorWindow> window;

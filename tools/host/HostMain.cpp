@@ -97,8 +97,9 @@ juce::Result showEditor(juce::AudioPluginInstance& plugin, const HostOptions& op
 
     if (options.overlay.isNotEmpty())
     {
-        const auto result =
-            options.overlay == "save" ? session->openSaveDialog() : session->openPresetOverlay();
+        const auto result = options.overlay == "save"    ? session->openSaveDialog()
+                            : options.overlay == "share" ? session->openShareDialog()
+                                                         : session->openPresetOverlay();
         if (result.failed())
             return result;
     }
@@ -136,6 +137,9 @@ juce::Result run(const HostOptions& options, const ScopedDataRoot* dataRoot)
     // file when its editor opens.
     if (dataRoot != nullptr && options.theme.isNotEmpty())
         if (auto result = writeThemePreference(dataRoot->root(), options.theme); result.failed())
+            return result;
+    if (dataRoot != nullptr && options.overlay == "share")
+        if (auto result = writeSharingScene(dataRoot->root()); result.failed())
             return result;
 
     LoadedPlugin plugin;

@@ -163,9 +163,9 @@ juce::Result readOption(const juce::String& option, ArgumentReader& reader, Host
     {
         if (auto result = reader.value(option, options.overlay); result.failed())
             return result;
-        if (options.overlay != "presets" && options.overlay != "save")
-            return juce::Result::fail("option --overlay expects presets or save, got \"" + options.overlay +
-                                      "\"");
+        if (options.overlay != "presets" && options.overlay != "save" && options.overlay != "share")
+            return juce::Result::fail("option --overlay expects presets, save or share, got \"" +
+                                      options.overlay + "\"");
     }
     else if (option == "--sample-rate")
         return reader.number(option, 8000.0, 384000.0, options.sampleRate);
@@ -291,9 +291,13 @@ Editor settings (--screenshot and --idle-cost):
                        before the editor opens (default: leave it as it is)
   --page home|advanced the page to show; advanced is reached by clicking the
                        page button with a real pointer event (default home)
-  --overlay presets|save
-                       open the preset browser (a click on the preset name)
-                       or the save dialog (a click on "Save") over the page
+  --overlay presets|save|share
+                       open the preset browser (a click on the preset name),
+                       the save dialog (a click on "Save") or the share
+                       dialog over the page; share first writes a user
+                       preset, marked as the only favourite, and a signed-in
+                       account, then shows favourites only and right-clicks
+                       that preset's card
   The editor's per-user files go below $TARQUELL_DATA_ROOT; when it is not
   set to an absolute path, a temporary folder that is removed afterwards
   takes its place, so the real home folder is never touched.

@@ -21,15 +21,29 @@ void movePointerTo(X11Connection& connection, juce::Point<int> screenPoint)
     connection.sync();
 }
 
-void clickAt(X11Connection& connection, XWindowId window, juce::Point<int> pointInWindow)
+namespace
+{
+void clickButtonAt(X11Connection& connection, XWindowId window, juce::Point<int> pointInWindow,
+                   unsigned int button)
 {
     const auto onScreen = connection.screenBounds(window).getTopLeft() + pointInWindow;
     movePointerTo(connection, onScreen);
 
     auto* display = connection.display();
-    XTestFakeButtonEvent(display, Button1, True, CurrentTime);
-    XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
     connection.sync();
+}
+} // namespace
+
+void clickAt(X11Connection& connection, XWindowId window, juce::Point<int> pointInWindow)
+{
+    clickButtonAt(connection, window, pointInWindow, Button1);
+}
+
+void rightClickAt(X11Connection& connection, XWindowId window, juce::Point<int> pointInWindow)
+{
+    clickButtonAt(connection, window, pointInWindow, Button3);
 }
 
 } // namespace tq::host

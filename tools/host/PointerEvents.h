@@ -19,4 +19,7 @@ void movePointerTo(X11Connection& connection, juce::Point<int> screenPoint);
 // Moves the pointer to a point of the window and clicks the left button there.
 void clickAt(X11Connection& connection, XWindowId window, juce::Point<int> pointInWindow);
 
+// The same with the right button.
+void rightClickAt(X11Connection& connection, XWindowId window, juce::Point<int> pointInWindow);
+
 } // namespace tq::host

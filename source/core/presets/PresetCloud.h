@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace tq
 {
 
@@ -18,8 +20,19 @@ public:
     virtual void deletePresetAsync(const juce::String& uuid) = 0;
     virtual void syncAsync() = 0;
 
+    // Sends one of the user's presets to another user of the service. The
+    // callback runs later on the message thread, unless the service has gone
+    // by then, with a text for the user whether it worked or not.
+    using SendResultCallback = std::function<void(bool ok, const juce::String& message)>;
+    virtual void sendPresetAsync(const juce::String& uuid, const juce::String& recipient,
+                                 SendResultCallback callback) = 0;
+
     // The name saved presets carry as their author.
     virtual juce::String getAccountName() = 0;
+
+    // The service's account web page, or empty when none is configured or
+    // its address is not one the plug-in may open.
+    virtual juce::String getAccountPageUrl() = 0;
 };
 
 } // namespace tq

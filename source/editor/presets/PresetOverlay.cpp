@@ -92,6 +92,11 @@ PresetOverlay::~PresetOverlay()
         searchField->onEscapeKey = nullptr;
         searchField->onVerticalKey = nullptr;
     }
+    if (shareUsernameField != nullptr)
+    {
+        shareUsernameField->onReturnKey = nullptr;
+        shareUsernameField->onEscapeKey = nullptr;
+    }
 }
 
 void PresetOverlay::filterChanged()
@@ -188,6 +193,7 @@ void PresetOverlay::resized()
         searchField->setBounds(area.getX(), bounds.getY() + 36, area.getWidth(), 24);
 
     layoutCards();
+    layoutShareDialog();
 }
 
 void PresetOverlay::layoutCards()
@@ -391,6 +397,11 @@ void PresetOverlay::confirmDelete()
 void PresetOverlay::mouseMove(const juce::MouseEvent& e)
 {
     mousePosition = e.getPosition();
+    if (shareDialogOpen)
+    {
+        repaint(shareDialogBounds); // its buttons light up under the mouse
+        return;
+    }
     const int card = cardAt(mousePosition);
     if (card != hoveredCard)
     {
@@ -405,12 +416,24 @@ void PresetOverlay::mouseMove(const juce::MouseEvent& e)
 
 void PresetOverlay::mouseDown(const juce::MouseEvent& e)
 {
-    // (A right click on a user preset opens the share dialog once the plug-in
-    // has one; until then it does nothing.)
-    if (e.mods.isPopupMenu())
-        return;
-
     const auto position = e.getPosition();
+    if (shareDialogOpen)
+    {
+        shareDialogMouseDown(position);
+        return;
+    }
+
+    // A right click on one of the user's own presets offers to send it.
+    if (e.mods.isPopupMenu())
+    {
+        if (const int card = cardAt(position); card >= 0)
+            if (const int index = resolveCard(card); index >= 0)
+                if (const auto& entry = processor.presets[(size_t)index];
+                    !entry.isFactory && entry.pack == "User")
+                    openShareDialog(index);
+        return;
+    }
+
     if (favouritesToggleBounds.contains(position))
     {
         filter->favouritesOnly = !filter->favouritesOnly;
@@ -476,7 +499,7 @@ void PresetOverlay::mouseUp(const juce::MouseEvent&) {}
 
 void PresetOverlay::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (cardAt(e.getPosition()) < 0)
+    if (shareDialogOpen || cardAt(e.getPosition()) < 0)
         return;
     stopAudition();
     if (onClose)
@@ -485,6 +508,8 @@ void PresetOverlay::mouseDoubleClick(const juce::MouseEvent& e)
 
 void PresetOverlay::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
+    if (shareDialogOpen)
+        return;
     const int s = scrollOffset - (int)(wheel.deltaY * (float)wheelPixels);
     const int maxScroll = juce::jmax(0, gridTop + contentHeight - getHeight());
     scrollOffset = s < 0 ? 0 : juce::jmin(s, maxScroll);
@@ -496,10 +521,19 @@ void PresetOverlay::visibilityChanged()
 {
     if (!isVisible() && searchField != nullptr && searchField->hasKeyboardFocus(true))
         searchField->giveAwayKeyboardFocus();
+    if (!isVisible() && shareUsernameField != nullptr && shareUsernameField->hasKeyboardFocus(true))
+        shareUsernameField->giveAwayKeyboardFocus();
 }
 
 bool PresetOverlay::keyPressed(const juce::KeyPress& key)
 {
+    if (shareDialogOpen)
+    {
+        if (key.isKeyCode(juce::KeyPress::escapeKey))
+            closeShareDialog();
+        return true;
+    }
+
     const int n = (int)cards.size();
     if (n == 0)
         return false;
@@ -574,9 +608,9 @@ void PresetOverlay::setSearchRowVisible(bool show, bool focus)
             addChildComponent(*searchField);
         }
         searchField->setText(filter->searchText, juce::dontSendNotification);
-        searchField->setVisible(true);
+        searchField->setVisible(!shareDialogOpen);
         resized();
-        if (focus)
+        if (focus && !shareDialogOpen)
             searchField->grabKeyboardFocus();
     }
     else

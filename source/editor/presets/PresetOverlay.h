@@ -95,6 +95,18 @@ private:
     void paintPresetCard(juce::Graphics& g, int cardIndex) const;
     void paintDeleteConfirmation(juce::Graphics& g, const PresetCard& card) const;
 
+    // The share dialog (PresetShareDialog.cpp): sends a user preset to
+    // another user of the preset service. While it is open it takes the
+    // overlay's mouse and keys.
+    void openShareDialog(int presetIndex);
+    void closeShareDialog();
+    void sendShare();
+    void layoutShareDialog();
+    void shareDialogMouseDown(juce::Point<int> position);
+    void paintShareDialog(juce::Graphics& g) const;
+    void paintShareButton(juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text,
+                          bool primary) const;
+
     TarquellProcessor& processor;
     PresetFilterState* filter;
     juce::OwnedArray<juce::TextButton> categoryButtons;
@@ -117,6 +129,17 @@ private:
     int pendingDeleteCard = -1;
     PresetIdentity pendingDeletePreset;
     juce::Point<int> mousePosition{ -1, -1 };
+
+    bool shareDialogOpen = false;
+    juce::String shareUuid;
+    juce::String shareName;
+    juce::String shareStatus;
+    bool shareSending = false;
+    // Counts the dialog's openings: a result belongs to the opening that sent
+    // it, and never closes a dialog opened since.
+    int shareOpening = 0;
+    std::unique_ptr<juce::TextEditor> shareUsernameField;
+    juce::Rectangle<int> shareDialogBounds, shareFieldBounds, shareSendBounds, shareCancelBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetOverlay)
 };

@@ -52,18 +52,23 @@ void PresetOverlay::paint(juce::Graphics& g)
     paintToggle(g, favouritesToggleBounds, filter->favouritesOnly, true);
     paintToggle(g, searchToggleBounds, searchRowVisible, false);
 
-    juce::Graphics::ScopedSaveState saved(g);
-    g.reduceClipRegion(0, gridTop - 4, getWidth(), getHeight() - gridTop + 4);
-    for (size_t i = 0; i < cards.size(); ++i)
     {
-        const auto& card = cards[i];
-        if (card.bounds.getBottom() < gridTop || card.bounds.getY() > getHeight())
-            continue;
-        if (card.isHeader)
-            paintHeaderCard(g, card);
-        else
-            paintPresetCard(g, (int)i);
+        juce::Graphics::ScopedSaveState saved(g);
+        g.reduceClipRegion(0, gridTop - 4, getWidth(), getHeight() - gridTop + 4);
+        for (size_t i = 0; i < cards.size(); ++i)
+        {
+            const auto& card = cards[i];
+            if (card.bounds.getBottom() < gridTop || card.bounds.getY() > getHeight())
+                continue;
+            if (card.isHeader)
+                paintHeaderCard(g, card);
+            else
+                paintPresetCard(g, (int)i);
+        }
     }
+
+    if (shareDialogOpen)
+        paintShareDialog(g);
 }
 
 void PresetOverlay::paintToggle(juce::Graphics& g, juce::Rectangle<int> square, bool on, bool heart) const
