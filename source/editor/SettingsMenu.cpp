@@ -1,6 +1,8 @@
 // The settings menu behind the top bar's U+2630 button.
 
 #include "editor/TarquellEditor.h"
+#include "services/LinkLauncher.h"
+#include "services/OnlineSettings.h"
 
 namespace
 {
@@ -74,7 +76,7 @@ void TarquellEditor::settingsMenuItemChosen(int id)
             processor.cloud->syncAsync();
             break;
         case manageAccountItem:
-            // Opens the account page once the online settings exist.
+            tq::LinkLauncher::openInBrowser(tq::OnlineSettings::forProcess().accountPageUrl);
             break;
         default:
             break; // dismissed

@@ -18,6 +18,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -137,6 +138,15 @@ juce::Result run(const HostOptions& options, const ScopedDataRoot* dataRoot)
     if (dataRoot != nullptr && options.theme.isNotEmpty())
         if (auto result = writeThemePreference(dataRoot->root(), options.theme); result.failed())
             return result;
+
+    // The plug-in takes an offered manifest from its environment when its
+    // first editor opens.
+    if (options.updateOfferFrom != juce::File())
+    {
+        if (!options.updateOfferFrom.existsAsFile())
+            return juce::Result::fail("cannot read " + options.updateOfferFrom.getFullPathName());
+        ::setenv("TARQUELL_UPDATE_OFFER", options.updateOfferFrom.loadFileAsString().toRawUTF8(), 1);
+    }
 
     LoadedPlugin plugin;
     if (auto result = loadVST3Plugin(options.bundle, options.sampleRate, options.blockSize, plugin);
