@@ -76,8 +76,7 @@ TEST(LinkValidation, OnlyWellFormedHttpsLinksPass)
 
 TEST_F(LinkLauncherRig, TheOpenerGetsTheLinkAsItsOneArgument)
 {
-    const juce::String url =
-        "https://maker.example/a;touch$IFS'pwned'&b=$(touch$IFS'pwned2')&c=x'y'";
+    const juce::String url = "https://maker.example/a;touch$IFS'pwned'&b=$(touch$IFS'pwned2')&c=x'y'";
     ASSERT_TRUE(tq::isOpenableWebLink(url));
     ASSERT_TRUE(tq::LinkLauncher::openInBrowser(url));
     EXPECT_EQ(opener.waitForArguments(), url + "\n");
