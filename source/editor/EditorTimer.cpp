@@ -51,7 +51,19 @@ void TarquellEditor::timerCallback()
     if (darkModeEnabled.load() != shownDark)
         applyTheme(false);
 
-    // (Update offers are taken here once the plug-in checks for updates.)
+    if (!updateOverlay.isVisible())
+    {
+        if (const auto offer = tq::UpdateChecker::getInstance().takePendingUpdate())
+        {
+            updateOverlay.setUpdateInfo(*offer);
+            updateOverlay.applyThemeColours();
+            visualizer.setVisible(false);
+            visualizer.setBounds({});
+            updateOverlay.setBounds(getLocalBounds());
+            updateOverlay.setVisible(true);
+            updateOverlay.toFront(true);
+        }
+    }
 
     const bool dirty = processor.isDirty.load();
     if (dirty != shownDirty)

@@ -1,10 +1,7 @@
 // The settings menu behind the top bar's U+2630 button.
 
 #include "editor/TarquellEditor.h"
-
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "services/LinkLauncher.h"
 
 namespace
 {
@@ -16,31 +13,6 @@ enum SettingsItem
 };
 
 constexpr int minimumMenuWidth = 244;
-
-// Hands a web address to the desktop's opener without a shell, so nothing in
-// the address can become a command. The opener runs as a grandchild that the
-// system adopts: nothing is left to reap and the message thread never waits
-// for it.
-void openInDefaultBrowser(const juce::String& url)
-{
-    if (url.isEmpty())
-        return;
-    std::string opener{ "xdg-open" }, address{ url.toStdString() };
-    char* argv[] = { opener.data(), address.data(), nullptr };
-
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        if (fork() == 0)
-        {
-            execvp(argv[0], argv);
-            _exit(127);
-        }
-        _exit(0);
-    }
-    if (child > 0)
-        waitpid(child, nullptr, 0);
-}
 } // namespace
 
 void TarquellEditor::showSettingsMenu()
@@ -103,7 +75,7 @@ void TarquellEditor::settingsMenuItemChosen(int id)
             processor.cloud->syncAsync();
             break;
         case manageAccountItem:
-            openInDefaultBrowser(processor.cloud->getAccountPageUrl());
+            tq::LinkLauncher::openInBrowser(processor.cloud->getAccountPageUrl());
             break;
         default:
             break; // dismissed

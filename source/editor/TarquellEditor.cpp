@@ -129,7 +129,7 @@ TarquellEditor::TarquellEditor(TarquellProcessor& p)
     setWantsKeyboardFocus(false);
     setSize(editorWidth, editorHeight);
     setAdvancedPage(false);
-    // The update check starts here once the plug-in has one.
+    tq::UpdateChecker::getInstance().checkAsync();
 
     letControlsPaintUnclipped(*this);
     presetBrowser.setPaintingIsUnclipped(true);
@@ -151,8 +151,9 @@ TarquellEditor::~TarquellEditor()
                           &pageButton, &menuButton })
         button->onClick = nullptr;
     clearHooks();
-    // (The update overlay is never shown before the plug-in checks for
-    // updates, so there is no offer to hand back to the checker.)
+    // The next window of this process shows the same offer again.
+    if (updateOverlay.isVisible())
+        tq::UpdateChecker::getInstance().setPendingUpdate(updateOverlay.getUpdateInfo());
 
     // A menu left open would answer into a window that is gone.
     juce::PopupMenu::dismissAllActiveMenus();

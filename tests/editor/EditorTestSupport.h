@@ -42,6 +42,7 @@ public:
     juce::Component& homeLogo() { return editor.homeLogo; }
     PresetOverlay& presetOverlay() { return editor.presetOverlay; }
     SaveOverlay& saveOverlay() { return editor.saveOverlay; }
+    UpdateOverlay& updateOverlay() { return editor.updateOverlay; }
 
     ModSlider& homeKnob(int i) { return editor.homeKnobs[(size_t)i]; }
     juce::Label& homeKnobLabel(int i) { return editor.homeKnobLabels[(size_t)i]; }

@@ -1,6 +1,8 @@
 #include "editor/HostWindow.h"
 
+#include "services/OnlineSettings.h"
 #include "support/MessageLoop.h"
+#include "support/StubLinkOpener.h"
 
 namespace
 {
@@ -34,6 +36,27 @@ TEST_F(SettingsMenu, DarkModeSwitchesTheThemeAndTheFileAndOtherItemsKeepIt)
     editor.settingsMenuItemChosen(1);
     EXPECT_FALSE(darkModeEnabled.load());
     EXPECT_EQ(TarquellLookAndFeel::getThemePrefsFile().loadFileAsString(), "light");
+}
+
+TEST_F(SettingsMenu, ManageAccountOpensTheAccountPageWithoutAShellAndOnlyAnHttpsOne)
+{
+    tq::test::StubLinkOpener opener;
+    auto& editor = openEditor();
+    struct Settings
+    {
+        ~Settings() { tq::OnlineSettings::resetForProcess(); }
+    } restore;
+
+    tq::OnlineSettings settings;
+    settings.accountPageUrl = "https://maker.example/dashboard\"; touch pwned";
+    tq::OnlineSettings::setForProcess(settings);
+    editor.settingsMenuItemChosen(4);
+    EXPECT_EQ(opener.waitForArguments(300), "");
+
+    settings.accountPageUrl = "https://maker.example/dashboard";
+    tq::OnlineSettings::setForProcess(settings);
+    editor.settingsMenuItemChosen(4);
+    EXPECT_EQ(opener.waitForArguments(), "https://maker.example/dashboard\n");
 }
 
 // Closing the window while its menu is open must not leave the menu behind,

@@ -5,7 +5,8 @@ Listens on 127.0.0.1 at a free port (written to --port-file once it listens),
 over TLS when given a certificate. It checks request signatures and their time
 window, issues tokens with an expiry, refuses bad bearer tokens with 401, keeps
 presets in memory, and can be told per route to answer with scripted statuses,
-bodies, stalls or dropped connections. Everything it receives is recorded.
+bodies, stalls or dropped connections. It also serves the update manifest
+that a test configures. Everything it receives is recorded.
 Tests steer it through the /_control routes (plain JSON, no auth).
 """
 
@@ -42,6 +43,7 @@ class State:
         self.window_ms = 300000
         self.users = ["alice", "bob"]
         self.credential = "good-credential"
+        self.manifest = None
 
     def issue_token(self, exp):
         payload = b64url(json.dumps({"sub": "tester", "exp": exp}).encode())
@@ -162,6 +164,8 @@ class Handler(BaseHTTPRequestHandler):
     def route(self, path, body):
         if self.command == "POST" and path == ARGS.token_path:
             return self.token_exchange(body)
+        if self.command == "GET" and path == "/updates/tarquell.json":
+            return self.update_manifest()
 
         with STATE.lock:
             if not self.bearer_ok():
@@ -204,6 +208,15 @@ class Handler(BaseHTTPRequestHandler):
                 return self.reply(201, {})
         return self.reply(404, {"error": "no such route"})
 
+    def update_manifest(self):
+        """The update feed: the configured manifest (an object, or any text
+        as it is), 404 while none is set."""
+        with STATE.lock:
+            manifest = STATE.manifest
+        if manifest is None:
+            return self.reply(404, {"error": "no manifest"})
+        return self.reply(200, manifest)
+
     def token_exchange(self, body):
         signature = self.headers.get("X-QV-Signature", "")
         stamp, _, sig = signature.partition(".")
@@ -231,7 +244,8 @@ class Handler(BaseHTTPRequestHandler):
                 return self.reply(200, {})
             if path == "/_control/config":
                 for key, attr in (("skewMs", "skew_ms"), ("tokenTtlS", "token_ttl_s"), ("windowMs", "window_ms"),
-                                  ("users", "users"), ("credential", "credential")):
+                                  ("users", "users"), ("credential", "credential"),
+                                  ("manifest", "manifest")):
                     if key in data:
                         setattr(STATE, attr, data[key])
                 return self.reply(200, {})

@@ -18,6 +18,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -141,6 +142,15 @@ juce::Result run(const HostOptions& options, const ScopedDataRoot* dataRoot)
     if (dataRoot != nullptr && options.overlay == "share")
         if (auto result = writeSharingScene(dataRoot->root()); result.failed())
             return result;
+
+    // The plug-in takes an offered manifest from its environment when its
+    // first editor opens.
+    if (options.updateOfferFrom != juce::File())
+    {
+        if (!options.updateOfferFrom.existsAsFile())
+            return juce::Result::fail("cannot read " + options.updateOfferFrom.getFullPathName());
+        ::setenv("TARQUELL_UPDATE_OFFER", options.updateOfferFrom.loadFileAsString().toRawUTF8(), 1);
+    }
 
     LoadedPlugin plugin;
     if (auto result = loadVST3Plugin(options.bundle, options.sampleRate, options.blockSize, plugin);

@@ -167,6 +167,8 @@ juce::Result readOption(const juce::String& option, ArgumentReader& reader, Host
             return juce::Result::fail("option --overlay expects presets, save or share, got \"" +
                                       options.overlay + "\"");
     }
+    else if (option == "--update-offer")
+        return reader.path(option, options.updateOfferFrom);
     else if (option == "--sample-rate")
         return reader.number(option, 8000.0, 384000.0, options.sampleRate);
     else if (option == "--block-size")
@@ -225,9 +227,10 @@ juce::Result parseHostOptions(const juce::StringArray& args, HostOptions& option
         (options.midiFile != juce::File() || options.lengthSeconds || options.tailSeconds))
         return juce::Result::fail("--midi, --length and --tail need --render");
 
-    if (!options.wantsEditor() &&
-        (options.theme.isNotEmpty() || options.advancedPage || options.overlay.isNotEmpty()))
-        return juce::Result::fail("--theme, --page and --overlay need --screenshot or --idle-cost");
+    if (!options.wantsEditor() && (options.theme.isNotEmpty() || options.advancedPage ||
+                                   options.overlay.isNotEmpty() || options.updateOfferFrom != juce::File()))
+        return juce::Result::fail(
+            "--theme, --page, --overlay and --update-offer need --screenshot or --idle-cost");
 
     if (options.idleAudio && !options.wantsIdleCost())
         return juce::Result::fail("--idle-audio needs --idle-cost");
@@ -298,6 +301,11 @@ Editor settings (--screenshot and --idle-cost):
                        preset, marked as the only favourite, and a signed-in
                        account, then shows favourites only and right-clicks
                        that preset's card
+  --update-offer MANIFEST.json
+                       offer the update this manifest describes, as if the
+                       day's check had found it: the update banner covers
+                       the editor from its first timer tick (nothing is
+                       fetched)
   The editor's per-user files go below $TARQUELL_DATA_ROOT; when it is not
   set to an absolute path, a temporary folder that is removed afterwards
   takes its place, so the real home folder is never touched.

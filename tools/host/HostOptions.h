@@ -40,7 +40,8 @@ struct HostOptions
     bool idleAudio = false; // keep the audio callback running while idle
     juce::String theme;     // "light", "dark" or empty for the plug-in's own choice
     bool advancedPage = false;
-    juce::String overlay; // "presets", "save", "share" or empty for none
+    juce::String overlay;       // "presets", "save", "share" or empty for none
+    juce::File updateOfferFrom; // a manifest offered as the day's update, for the banner
 
     bool wantsRender() const { return renderTo != juce::File(); }
     bool wantsStateLoad() const { return loadStateFrom != juce::File(); }
