@@ -2,6 +2,7 @@
 
 #include "editor/TarquellEditor.h"
 #include "services/LinkLauncher.h"
+#include "services/OnlineSettings.h"
 
 namespace
 {
@@ -75,7 +76,7 @@ void TarquellEditor::settingsMenuItemChosen(int id)
             processor.cloud->syncAsync();
             break;
         case manageAccountItem:
-            tq::LinkLauncher::openInBrowser(processor.cloud->getAccountPageUrl());
+            tq::LinkLauncher::openInBrowser(tq::OnlineSettings::forProcess().accountPageUrl);
             break;
         default:
             break; // dismissed

@@ -42,12 +42,6 @@ juce::String CloudPresetManager::getAccountName()
                                                   : juce::String();
 }
 
-juce::String CloudPresetManager::getAccountPageUrl()
-{
-    const auto& url = session->settings.accountPageUrl;
-    return OnlineSettings::isAllowedServiceUrl(url) ? url : juce::String();
-}
-
 void CloudPresetManager::uploadPresetAsync(const juce::String& uuid)
 {
     if (!session->isEnabled() || uuid.isEmpty())

@@ -49,7 +49,6 @@ public:
     void syncAsync() override;
 
     juce::String getAccountName() override;
-    juce::String getAccountPageUrl() override;
 
     void addListener(Listener* listener) { listeners.add(listener); }
     void removeListener(Listener* listener) { listeners.remove(listener); }

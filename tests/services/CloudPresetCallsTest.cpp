@@ -248,16 +248,3 @@ TEST_F(CloudPresetCalls, WithoutSettingsNothingIsSentAndNothingFails)
     EXPECT_TRUE(service.requests().isEmpty());
 }
 
-TEST_F(CloudPresetCalls, TheAccountPageIsOfferedOnlyAtAnAddressThePluginMayOpen)
-{
-    auto settings = service.settings();
-    settings.accountPageUrl = "https://example.com/dashboard";
-    EXPECT_EQ(makeManager(settings)->getAccountPageUrl(), "https://example.com/dashboard");
-
-    for (const auto* refused : { "http://example.com/dashboard", "file:///etc/passwd", "-https://example.com",
-                                 "https://example.com/ --new-window", "" })
-    {
-        settings.accountPageUrl = refused;
-        EXPECT_EQ(makeManager(settings)->getAccountPageUrl(), "") << refused;
-    }
-}

@@ -29,10 +29,6 @@ public:
 
     // The name saved presets carry as their author.
     virtual juce::String getAccountName() = 0;
-
-    // The service's account web page, or empty when none is configured or
-    // its address is not one the plug-in may open.
-    virtual juce::String getAccountPageUrl() = 0;
 };
 
 } // namespace tq
