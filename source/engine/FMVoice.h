@@ -141,15 +141,15 @@ private:
     };
 
     float modulation(LFODest destination) const noexcept;
-    BlockSetup setUpBlock(Lane& lane, int numSamples) noexcept;
-    void setSmootherTargets(Lane& lane) noexcept;
-    void applyEnvelopeSettings(Lane& lane) noexcept;
-    void resetSmoothers(Lane& lane) noexcept;
+    BlockSetup setUpBlock(Lane& note, int numSamples) noexcept;
+    void setSmootherTargets(Lane& note) noexcept;
+    void applyEnvelopeSettings(Lane& note) noexcept;
+    void resetSmoothers(Lane& note) noexcept;
 
     // Renders up to numSamples samples of a lane with one block set-up,
     // adding them to left and right (right may be null); returns how many it
     // wrote, fewer when the fade-out ended the note.
-    int renderVoice(Lane& lane, float* left, float* right, int numSamples) noexcept;
+    int renderVoice(Lane& note, float* left, float* right, int numSamples) noexcept;
 
     // The samples of a render call go through the voice in runs of up to
     // maxRun, stage after stage; a stage hands the next its per-sample values
@@ -157,24 +157,24 @@ private:
     static constexpr int maxRun = 64;
     struct Run;
     // Glide, private LFOs, pitch envelope and pitch; the smoothed values.
-    void renderControls(Lane& lane, const BlockSetup& setup, Run& run) noexcept;
+    void renderControls(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // Both modulators and the algorithm's carrier phase modulation.
-    void renderModulators(Lane& lane, const BlockSetup& setup, Run& run) noexcept;
+    void renderModulators(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // The carrier pair with its spread and hard sync.
-    void renderCarriers(Lane& lane, const BlockSetup& setup, Run& run) noexcept;
+    void renderCarriers(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // Noise, the Mix algorithm's modulators, XOR, filter, DC, fold and drive.
-    void renderShaping(Lane& lane, const BlockSetup& setup, Run& run) noexcept;
+    void renderShaping(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // The filter stage of renderShaping, with its cutoff mapping.
-    void renderFilter(Lane& lane, const BlockSetup& setup, Run& run) noexcept;
+    void renderFilter(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // Fades the run and adds it to left and right; returns how many samples it
     // wrote, fewer when the fade-out ended the note.
-    int writeRun(Lane& lane, const Run& run, float* left, float* right) noexcept;
+    int writeRun(Lane& note, const Run& run, float* left, float* right) noexcept;
 
     // The next numSamples values of one of a lane's smoothers.
-    static void smoothedRun(Lane& lane, Smoother which, float* out, int numSamples) noexcept;
+    static void smoothedRun(Lane& note, Smoother which, float* out, int numSamples) noexcept;
     // Fade-in and fade-out; false once the fade-out has ended the note.
-    bool applyFades(Lane& lane, float& left, float& right) noexcept;
-    static void endFadeOut(Lane& lane) noexcept;
+    bool applyFades(Lane& note, float& left, float& right) noexcept;
+    static void endFadeOut(Lane& note) noexcept;
 
     // A voice stolen again while the note stolen before still fades plays
     // that older fade out at once into a small buffer, mixed in from there.
@@ -203,7 +203,7 @@ private:
 
     // The published tables a lane reads, pinned for one render call.
     struct PinnedTables;
-    void bindTables(Lane& lane, const PinnedTables& tables) noexcept;
+    void bindTables(Lane& note, const PinnedTables& tables) noexcept;
     const float* lfoPitchTable = nullptr;
     const float* lfoFilterTable = nullptr;
 
