@@ -113,6 +113,9 @@ void renderHeldVoices(benchmark::State& state, Patch patch, const char* preset =
 
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
+    // A preset load resets the sound at the next block and drops that block's
+    // MIDI: it happens here, not on the first timed notes.
+    processor.processBlock(buffer, midi);
     const int numBlocks = (int)(audioSeconds * sampleRate) / blockSize;
     const int algorithmBlocks = (int)(0.5 * sampleRate) / blockSize;
 
@@ -170,6 +173,7 @@ void BM_ChordStealsEveryVoice(benchmark::State& state)
 
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
+    processor.processBlock(buffer, midi); // any pending reset, before the chords
     const int heldBlocks = (int)(0.05 * sampleRate) / blockSize;
     const int fadeBlocks = (int)(0.01 * sampleRate) / blockSize; // past the 5 ms fade
     int chord = 0;
