@@ -33,10 +33,15 @@ int coarseOf(float value, float modulation) noexcept
 
 FMVoice::FMVoice(EngineParams& engineParams)
     : engine(engineParams)
+    // A copy: the stolen lane is overwritten before it first plays, and its
+    // oscillators must not draw random seeds of their own, which would move
+    // the seeds of every voice made after this one.
+    , stolenLane(lane)
 {
     lfoPitch.rate = pitchLfoRate;
     lfoFilter.rate = filterLfoRate;
-    resetSmoothers();
+    resetSmoothers(lane);
+    resetSmoothers(stolenLane);
     for (auto& channel : tail)
         channel.assign((size_t)fadeOutLength, 0.0f);
 }
@@ -63,12 +68,12 @@ double FMVoice::operatorRatio(float vortex, float helix, int coarse, float cents
     return std::pow(c, 2.0 * vortex) * (1.0 + 0.3 * helix) * std::exp2(cents / 1200.0);
 }
 
-void FMVoice::resetSmoothers() noexcept
+void FMVoice::resetSmoothers(Lane& note) noexcept
 {
     for (int i = 0; i < NumSmoothers; ++i)
     {
         const double seconds = i < DriveValue ? 0.02 : (i == DriveValue ? 0.01 : 0.005);
-        smoothers[(size_t)i].reset((int)std::floor(seconds * sampleRate));
+        note.smoothers[(size_t)i].reset((int)std::floor(seconds * sampleRate));
     }
 }
 
@@ -81,40 +86,44 @@ void FMVoice::prepare(double newSampleRate)
     lfoPitch.phase.store(0.0);
     lfoFilter.phase.store(0.0);
     lfoPitch.sampleRate = lfoFilter.sampleRate = sampleRate;
-
-    for (auto& o : osc)
-    {
-        o.phase = 0.0;
-        o.wrapped = false;
-        o.triangleState = 0.0;
-        o.sampleRate = sampleRate;
-    }
-    for (auto& e : env)
-        e.setSampleRate(sampleRate);
-
-    const double pole = dcBlockerPole(sampleRate);
-    for (size_t ch = 0; ch < 2; ++ch)
-    {
-        filter[ch].setSampleRate(sampleRate);
-        filterState[ch] = {};
-        dc[ch].clear();
-        dc[ch].pole = pole;
-        fold[ch].clear();
-        fold[ch].pole = (float)pole;
-    }
-
-    resetSmoothers();
-    cachedCutoff = cachedResonance = -1.0f;
     fadeOutLength = std::max(1, (int)(0.005 * sampleRate));
     fadeInLength = std::max(1, (int)(0.003 * sampleRate));
-    fadeOutCount = fadeInCount = 0;
+
+    const double pole = dcBlockerPole(sampleRate);
+    for (Lane* each : { &lane, &stolenLane })
+    {
+        each->pitchLfoPhase = each->filterLfoPhase = 0.0;
+        for (auto& o : each->osc)
+        {
+            o.phase = 0.0;
+            o.wrapped = false;
+            o.triangleState = 0.0;
+            o.sampleRate = sampleRate;
+        }
+        for (auto& e : each->env)
+            e.setSampleRate(sampleRate);
+
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            each->filter[ch].setSampleRate(sampleRate);
+            each->filterState[ch] = {};
+            each->dc[ch].clear();
+            each->dc[ch].pole = pole;
+            each->fold[ch].clear();
+            each->fold[ch].pole = (float)pole;
+        }
+
+        resetSmoothers(*each);
+        each->cachedCutoff = each->cachedResonance = -1.0f;
+        each->fadeOutCount = each->fadeInCount = 0;
+    }
 
     for (auto& channel : tail)
         channel.assign((size_t)fadeOutLength, 0.0f);
     tailPosition = tailLength = 0;
 }
 
-void FMVoice::applyEnvelopeSettings() noexcept
+void FMVoice::applyEnvelopeSettings(Lane& note) noexcept
 {
     const float t = timeScale.get(macroScale, readParam(engine.macroTime) + modulation(MacTime));
 
@@ -130,18 +139,18 @@ void FMVoice::applyEnvelopeSettings() noexcept
         { engine.penvA, engine.penvD, engine.penvS, engine.penvR, PEA, PED, PES, PER },
     };
 
-    for (size_t i = 0; i < env.size(); ++i)
+    for (size_t i = 0; i < note.env.size(); ++i)
     {
         const auto& src = sources[i];
         const float attack = std::max((readParam(src.a) + 5.0f * modulation(src.ma)) * t, 0.0f);
         const float decay = std::max((readParam(src.d) + 5.0f * modulation(src.md)) * t, 0.0f);
         const float sustain = clamp01(readParam(src.s) + modulation(src.ms));
         const float release = std::max((readParam(src.r) + 8.0f * modulation(src.mr)) * t, 0.0f);
-        Envelope::setParametersIfChanged(env[i], envelopeCache[i], attack, decay, sustain, release);
+        Envelope::setParametersIfChanged(note.env[i], note.envelopeCache[i], attack, decay, sustain, release);
     }
 }
 
-void FMVoice::setSmootherTargets() noexcept
+void FMVoice::setSmootherTargets(Lane& note) noexcept
 {
     const EngineParams& p = engine;
 
@@ -152,24 +161,24 @@ void FMVoice::setSmootherTargets() noexcept
     const Smoother modSmoothers[] = { PitchMod,  CutoffMod, ResonanceMod, Level1Mod, Level2Mod,
                                       VolumeMod, DriveMod,  NoiseMod,     SpreadMod, FoldMod };
     for (size_t i = 0; i < std::size(modDestinations); ++i)
-        smoothers[(size_t)modSmoothers[i]].setTargetValue(modulation(modDestinations[i]));
+        note.smoothers[(size_t)modSmoothers[i]].setTargetValue(modulation(modDestinations[i]));
 
     const float plasma =
         plasmaScale.get(macroScale, readParam(p.plasma, EngineParams::plasmaFallback) + modulation(Plasma));
     const bool mod1On = readSwitch(p.mod1On, EngineParams::mod1OnFallback);
     const bool mod2On = readSwitch(p.mod2On, EngineParams::mod2OnFallback);
 
-    smoothers[VolumeValue].setTargetValue(readParam(p.volume));
-    smoothers[CutoffValue].setTargetValue(readParam(p.filtCutoff));
-    smoothers[ResonanceValue].setTargetValue(readParam(p.filtRes));
-    smoothers[Level1Target].setTargetValue((mod1On ? readParam(p.mod1Level) : 0.0f) * plasma);
-    smoothers[Level2Target].setTargetValue((mod2On ? readParam(p.mod2Level) : 0.0f) * plasma);
-    smoothers[NoiseValue].setTargetValue(readParam(p.carNoise));
-    smoothers[SpreadValue].setTargetValue(readParam(p.carSpread));
-    smoothers[DriveValue].setTargetValue(readParam(p.drive));
+    note.smoothers[VolumeValue].setTargetValue(readParam(p.volume));
+    note.smoothers[CutoffValue].setTargetValue(readParam(p.filtCutoff));
+    note.smoothers[ResonanceValue].setTargetValue(readParam(p.filtRes));
+    note.smoothers[Level1Target].setTargetValue((mod1On ? readParam(p.mod1Level) : 0.0f) * plasma);
+    note.smoothers[Level2Target].setTargetValue((mod2On ? readParam(p.mod2Level) : 0.0f) * plasma);
+    note.smoothers[NoiseValue].setTargetValue(readParam(p.carNoise));
+    note.smoothers[SpreadValue].setTargetValue(readParam(p.carSpread));
+    note.smoothers[DriveValue].setTargetValue(readParam(p.drive));
 }
 
-FMVoice::BlockSetup FMVoice::setUpBlock(int numSamples) noexcept
+FMVoice::BlockSetup FMVoice::setUpBlock(Lane& note, int numSamples) noexcept
 {
     BlockSetup s;
     const EngineParams& p = engine;
@@ -199,11 +208,11 @@ FMVoice::BlockSetup FMVoice::setUpBlock(int numSamples) noexcept
     s.vein = clamp01(readParam(p.vein) + modulation(Vein));
     s.flux = clamp01(readParam(p.flux) + modulation(Flux));
 
-    setSmootherTargets();
-    s.foldAmount = clamp01(readParam(p.dispAmt) + smoothers[FoldMod].skip(numSamples));
+    setSmootherTargets(note);
+    s.foldAmount = clamp01(readParam(p.dispAmt) + note.smoothers[FoldMod].skip(numSamples));
 
     s.xorOn = readSwitch(p.xorOn);
-    xorMask = s.xorOn ? xorPattern : 0;
+    note.xorMask = s.xorOn ? xorPattern : 0;
     s.sync = readSwitch(p.sync);
     s.algorithm = readIndex(p.fmAlgo);
     s.pitchEnvAmount = readSwitch(p.penvOn)
@@ -212,22 +221,22 @@ FMVoice::BlockSetup FMVoice::setUpBlock(int numSamples) noexcept
     s.filterOn = readSwitch(p.filtOn);
     s.filterType = std::clamp(readIndex(p.filtType), 0, 3);
     s.drift = clamp01(readParam(p.carDrift) + modulation(Drift));
-    s.amp = velocity * p.expression;
+    s.amp = note.velocity * p.expression;
 
-    osc[0].waveType = readIndex(p.mod1Wave);
-    osc[1].waveType = readIndex(p.mod2Wave);
-    osc[2].waveType = osc[3].waveType = readIndex(p.carWave);
-    osc[2].driftAmount = osc[3].driftAmount = s.drift;
+    note.osc[0].waveType = readIndex(p.mod1Wave);
+    note.osc[1].waveType = readIndex(p.mod2Wave);
+    note.osc[2].waveType = note.osc[3].waveType = readIndex(p.carWave);
+    note.osc[2].driftAmount = note.osc[3].driftAmount = s.drift;
     s.pitchLfoStep = lfoPitch.rate / sampleRate;
     s.filterLfoStep = lfoFilter.rate / sampleRate;
 
-    applyEnvelopeSettings();
+    applyEnvelopeSettings(note);
     return s;
 }
 
-void FMVoice::endFadeOut() noexcept
+void FMVoice::endFadeOut(Lane& note) noexcept
 {
-    for (auto& e : env)
+    for (auto& e : note.env)
         e.reset();
 }
 
@@ -237,23 +246,29 @@ void FMVoice::renderNextBlock(juce::AudioBuffer<float>& outputBuffer, int startS
 
     mixTail(outputBuffer, startSample, numSamples);
 
-    if (!env[Env3].isActive())
-    {
-        fadeOutCount = 0;
-        clearCurrentNote();
-        return;
-    }
-
     float* left = outputBuffer.getWritePointer(0, startSample);
     float* right = outputBuffer.getNumChannels() > 1 ? outputBuffer.getWritePointer(1, startSample) : nullptr;
-    if (renderVoice(left, right, numSamples) < numSamples)
+
+    // The stolen note's fade goes on under the new note (or after it, when
+    // the new note ends first: every voice renders every block).
+    if (stolenLane.isFadingOut() && renderVoice(stolenLane, left, right, numSamples) < numSamples)
+        endFadeOut(stolenLane);
+
+    if (!lane.env[Env3].isActive())
     {
-        endFadeOut();
+        lane.fadeOutCount = 0;
         clearCurrentNote();
         return;
     }
 
-    if (!env[Env3].isActive())
+    if (renderVoice(lane, left, right, numSamples) < numSamples)
+    {
+        endFadeOut(lane);
+        clearCurrentNote();
+        return;
+    }
+
+    if (!lane.env[Env3].isActive())
         clearCurrentNote();
 }
 
@@ -270,11 +285,11 @@ void FMVoice::renderStolenTail() noexcept
     }
     tailPosition = 0;
 
-    const int length = std::min(fadeOutCount, (int)tail[0].size());
-    const int written = renderVoice(tail[0].data(), tail[1].data(), length);
+    const int length = std::min(stolenLane.fadeOutCount, (int)tail[0].size());
+    const int written = renderVoice(stolenLane, tail[0].data(), tail[1].data(), length);
 
-    fadeOutCount = 0;
-    endFadeOut();
+    stolenLane.fadeOutCount = 0;
+    endFadeOut(stolenLane);
     tailLength = std::max(remaining, written);
 }
 
@@ -294,61 +309,70 @@ void FMVoice::startNote(int midiNoteNumber, float newVelocity, juce::Synthesiser
                         int currentPitchWheelPosition)
 {
     // JUCE restarts a stolen voice at once (stopNote without tail-off, then
-    // startNote): the old note's fade is played out under the new one.
-    if (fadeOutCount > 0 && env[Env3].isActive())
-        renderStolenTail();
+    // startNote): the old note moves to the stolen lane and fades out there,
+    // beside the new one, over the next render calls. The new note goes on
+    // from the same filter, DC and fold memories: they are the voice's.
+    if (lane.isFadingOut())
+    {
+        if (stolenLane.isFadingOut())
+            renderStolenTail();
+        stolenLane = lane;
+        lane.fadeOutCount = 0;
+        endFadeOut(lane);
+    }
 
     // A silent voice has nothing to glide from: its smoothers start at the
     // patch as it is now, not at what it last played (or at zero when new).
-    if (!env[Env3].isActive())
+    if (!lane.env[Env3].isActive())
     {
-        setSmootherTargets();
-        for (auto& smoother : smoothers)
+        setSmootherTargets(lane);
+        for (auto& smoother : lane.smoothers)
             smoother.setCurrentAndTargetValue(smoother.getTargetValue());
     }
 
-    velocity = newVelocity;
-    fadeOutCount = 0;
+    lane.velocity = newVelocity;
+    lane.fadeOutCount = 0;
 
     const EngineParams& p = engine;
-    noteFrequency = 440.0 * std::exp2((midiNoteNumber + 12 * readIndex(p.octave) - 69) / 12.0);
-    glideTarget = noteFrequency;
+    lane.noteFrequency = 440.0 * std::exp2((midiNoteNumber + 12 * readIndex(p.octave) - 69) / 12.0);
+    lane.glideTarget = lane.noteFrequency;
 
     const float glide = clamp01(readParam(p.porta) + modulation(Porta));
     const bool mono = readSwitch(p.mono);
-    glideCurrent = mono && glide >= 0.001f && p.lastNoteFreq > 0.0f ? (double)p.lastNoteFreq : noteFrequency;
-    engine.lastNoteFreq = (float)noteFrequency;
-    glideCoef = glide > 0.001f ? std::exp(-1.0 / (glide * 2.0 * sampleRate)) : 0.0;
+    lane.glideCurrent =
+        mono && glide >= 0.001f && p.lastNoteFreq > 0.0f ? (double)p.lastNoteFreq : lane.noteFrequency;
+    engine.lastNoteFreq = (float)lane.noteFrequency;
+    lane.glideCoef = glide > 0.001f ? std::exp(-1.0 / (glide * 2.0 * sampleRate)) : 0.0;
 
     pitchWheelMoved(currentPitchWheelPosition);
 
     if (readSwitch(p.retrig) || !mono)
     {
-        for (auto& o : osc)
+        for (auto& o : lane.osc)
         {
             o.phase = 0.0;
             o.triangleState = 0.0;
         }
-        if (!env[Env3].isActive())
-            for (auto& e : env)
+        if (!lane.env[Env3].isActive())
+            for (auto& e : lane.env)
                 e.reset();
     }
 
     // The envelopes start with the patch as it is now, not as the last render
     // (possibly of another preset, or none at all) left them.
-    applyEnvelopeSettings();
-    for (auto& e : env)
+    applyEnvelopeSettings(lane);
+    for (auto& e : lane.env)
         e.noteOn();
 
-    feedback = 0.0f;
-    fadeInCount = fadeInLength;
+    lane.feedback = 0.0f;
+    lane.fadeInCount = fadeInLength;
 }
 
 void FMVoice::stopNote(float, bool allowTailOff)
 {
     if (allowTailOff)
     {
-        for (auto& e : env)
+        for (auto& e : lane.env)
             e.noteOff();
         return;
     }
@@ -356,13 +380,13 @@ void FMVoice::stopNote(float, bool allowTailOff)
     // Without tail-off the 5 ms fade alone ends the note: releasing the
     // envelopes as well would cut it at once under a short release. A fade
     // already running keeps its gain, since restarting it would jump back up.
-    if (fadeOutCount == 0 && env[Env3].isActive())
-        fadeOutCount = fadeOutLength;
+    if (lane.fadeOutCount == 0 && lane.env[Env3].isActive())
+        lane.fadeOutCount = fadeOutLength;
 }
 
 void FMVoice::pitchWheelMoved(int newPitchWheelValue)
 {
-    bendSemitones = (newPitchWheelValue - 8192) / 8192.0 * 2.0;
+    lane.bendSemitones = (newPitchWheelValue - 8192) / 8192.0 * 2.0;
 }
 
 void FMVoice::controllerMoved(int, int) {}

@@ -110,16 +110,46 @@ private:
         NumSmoothers
     };
 
-    float modulation(LFODest destination) const noexcept;
-    BlockSetup setUpBlock(int numSamples) noexcept;
-    void setSmootherTargets() noexcept;
-    void applyEnvelopeSettings() noexcept;
-    void resetSmoothers() noexcept;
+    // Everything one sounding note advances from sample to sample. A voice
+    // has two: the note it plays, and the note it was playing until it was
+    // stolen, which fades out beside the new one over the following samples.
+    struct Lane
+    {
+        std::array<Oscillator, 4> osc; // modulator 1, modulator 2, carrier left, carrier right
+        float feedback = 0.0f;
+        std::array<Envelope, 4> env;
+        std::array<Envelope::Cache, 4> envelopeCache;
+        std::array<StateVariableFilter, 2> filter;
+        std::array<StateVariableFilter::State, 2> filterState;
+        // The cutoff and resonance the filter's coefficients were last set for.
+        float cachedCutoff = -1.0f, cachedResonance = -1.0f;
+        std::int16_t xorMask = 0;
+        std::array<DCBlocker, 2> dc;
+        std::array<FoldStage, 2> fold;
+        std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, NumSmoothers> smoothers;
 
-    // Renders up to numSamples samples with one block set-up, adding them to
-    // left and right (right may be null); returns how many it wrote, fewer
-    // when the fade-out ended the note.
-    int renderVoice(float* left, float* right, int numSamples) noexcept;
+        double noteFrequency = 440.0;
+        float velocity = 0.0f;
+        double glideTarget = 440.0, glideCurrent = 0.0, glideCoef = 0.0;
+        double bendSemitones = 0.0;
+        double pitchLfoPhase = 0.0, filterLfoPhase = 0.0; // the private LFOs' cycles
+
+        int fadeOutCount = 0, fadeInCount = 0;
+        std::uint32_t noiseLeft = 0x12345678u, noiseRight = 0x9ABCDEF0u;
+
+        bool isFadingOut() const noexcept { return fadeOutCount > 0 && env[Env3].isActive(); }
+    };
+
+    float modulation(LFODest destination) const noexcept;
+    BlockSetup setUpBlock(Lane& note, int numSamples) noexcept;
+    void setSmootherTargets(Lane& note) noexcept;
+    void applyEnvelopeSettings(Lane& note) noexcept;
+    void resetSmoothers(Lane& note) noexcept;
+
+    // Renders up to numSamples samples of a lane with one block set-up,
+    // adding them to left and right (right may be null); returns how many it
+    // wrote, fewer when the fade-out ended the note.
+    int renderVoice(Lane& note, float* left, float* right, int numSamples) noexcept;
 
     // The samples of a render call go through the voice in runs of up to
     // maxRun, stage after stage; a stage hands the next its per-sample values
@@ -127,69 +157,53 @@ private:
     static constexpr int maxRun = 64;
     struct Run;
     // Glide, private LFOs, pitch envelope and pitch; the smoothed values.
-    void renderControls(const BlockSetup& setup, Run& run) noexcept;
+    void renderControls(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // Both modulators and the algorithm's carrier phase modulation.
-    void renderModulators(const BlockSetup& setup, Run& run) noexcept;
+    void renderModulators(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // The carrier pair with its spread and hard sync.
-    void renderCarriers(const BlockSetup& setup, Run& run) noexcept;
+    void renderCarriers(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // Noise, the Mix algorithm's modulators, XOR, filter, DC, fold and drive.
-    void renderShaping(const BlockSetup& setup, Run& run) noexcept;
+    void renderShaping(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // The filter stage of renderShaping, with its cutoff mapping.
-    void renderFilter(const BlockSetup& setup, Run& run) noexcept;
+    void renderFilter(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // Fades the run and adds it to left and right; returns how many samples it
     // wrote, fewer when the fade-out ended the note.
-    int writeRun(const Run& run, float* left, float* right) noexcept;
+    int writeRun(Lane& note, const Run& run, float* left, float* right) noexcept;
 
-    // The next numSamples values of one smoother.
-    void smoothedRun(Smoother which, float* out, int numSamples) noexcept;
+    // The next numSamples values of one of a lane's smoothers.
+    static void smoothedRun(Lane& note, Smoother which, float* out, int numSamples) noexcept;
     // Fade-in and fade-out; false once the fade-out has ended the note.
-    bool applyFades(float& left, float& right) noexcept;
-    void endFadeOut() noexcept;
+    bool applyFades(Lane& note, float& left, float& right) noexcept;
+    static void endFadeOut(Lane& note) noexcept;
 
-    // A restarted voice first plays out the fade of the note it was playing
-    // into a small buffer, which it then mixes under the new note.
+    // A voice stolen again while the note stolen before still fades plays
+    // that older fade out at once into a small buffer, mixed in from there.
     void renderStolenTail() noexcept;
     void mixTail(juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     EngineParams& engine;
 
-    std::array<Oscillator, 4> osc; // modulator 1, modulator 2, carrier left, carrier right
-    float feedback = 0.0f;
-    std::array<Envelope, 4> env;
+    Lane lane;       // the note the voice plays
+    Lane stolenLane; // the note it was stolen from, while that fades out
+
+    // The private LFOs' curves; their phases are each lane's.
     LFO lfoPitch, lfoFilter;
-    std::array<StateVariableFilter, 2> filter;
-    std::array<StateVariableFilter::State, 2> filterState;
-    std::int16_t xorMask = 0;
-    std::array<DCBlocker, 2> dc;
-    std::array<FoldStage, 2> fold;
 
-    double noteFrequency = 440.0;
-    float velocity = 0.0f;
-    double glideTarget = 440.0, glideCurrent = 0.0, glideCoef = 0.0;
-    double bendSemitones = 0.0;
-
-    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, NumSmoothers> smoothers;
-    std::array<Envelope::Cache, 4> envelopeCache;
-    // The block set-up's powers for the inputs they last had.
+    // The block set-up's powers for the inputs they last had. Like the other
+    // remembered results below, they depend on their inputs only, so the
+    // lanes share them.
     std::array<LastResult<double, float, float, int, float, bool, float, int>, 3> ratios;
     LastResult<float, float> timeScale, plasmaScale;
     CutoffMapping cutoffMapping;
-    float cachedCutoff = -1.0f, cachedResonance = -1.0f;
-
-    // The private LFOs' phases while a render call runs; the LFOs get them
-    // back at its end.
-    double pitchLfoPhase = 0.0, filterLfoPhase = 0.0;
     // The pitch factor and the semitones it was last computed for.
     double factorSemitones = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
 
-    int fadeOutCount = 0, fadeOutLength = 256;
-    int fadeInCount = 0, fadeInLength = 64;
-    std::uint32_t noiseLeft = 0x12345678u, noiseRight = 0x9ABCDEF0u;
+    int fadeOutLength = 256, fadeInLength = 64;
     double sampleRate = 44100.0;
 
-    // The published tables this voice reads, pinned for one render call.
+    // The published tables a lane reads, pinned for one render call.
     struct PinnedTables;
-    void bindTables(const PinnedTables& tables) noexcept;
+    void bindTables(Lane& note, const PinnedTables& tables) noexcept;
     const float* lfoPitchTable = nullptr;
     const float* lfoFilterTable = nullptr;
 

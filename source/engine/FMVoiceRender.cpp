@@ -95,13 +95,13 @@ struct FMVoice::PinnedTables
     OptionalView<HarmonicWavetable::Table::View> mod1, mod2, carrier;
 };
 
-void FMVoice::bindTables(const PinnedTables& tables) noexcept
+void FMVoice::bindTables(Lane& note, const PinnedTables& tables) noexcept
 {
     lfoPitchTable = tables.pitch.data();
     lfoFilterTable = tables.filter.data();
-    osc[0].customTable = tables.mod1.data();
-    osc[1].customTable = tables.mod2.data();
-    osc[2].customTable = osc[3].customTable = tables.carrier.data();
+    note.osc[0].customTable = tables.mod1.data();
+    note.osc[1].customTable = tables.mod2.data();
+    note.osc[2].customTable = note.osc[3].customTable = tables.carrier.data();
 }
 
 struct FMVoice::Run
@@ -123,66 +123,62 @@ struct FMVoice::Run
     float scratch[3][maxRun];
 };
 
-int FMVoice::renderVoice(float* left, float* right, int numSamples) noexcept
+int FMVoice::renderVoice(Lane& note, float* left, float* right, int numSamples) noexcept
 {
     // The set-up picks the waves, and with them the tables to pin.
-    const BlockSetup setup = setUpBlock(numSamples);
-    const PinnedTables tables(engine, lfoPitch, lfoFilter, osc);
-    bindTables(tables);
-
-    pitchLfoPhase = lfoPitch.phase.load();
-    filterLfoPhase = lfoFilter.phase.load();
+    const BlockSetup setup = setUpBlock(note, numSamples);
+    const PinnedTables tables(engine, lfoPitch, lfoFilter, note.osc);
+    bindTables(note, tables);
 
     // A running fade-out ends the note on its last sample: nothing after that
     // sample is rendered.
-    const int count = fadeOutCount > 0 ? std::min(numSamples, fadeOutCount) : numSamples;
+    const int count = note.fadeOutCount > 0 ? std::min(numSamples, note.fadeOutCount) : numSamples;
 
     Run run;
     int written = 0;
     while (written < count)
     {
         run.length = std::min(maxRun, count - written);
-        renderControls(setup, run);
-        renderModulators(setup, run);
-        renderCarriers(setup, run);
-        renderShaping(setup, run);
-        const int done = writeRun(run, left + written, right != nullptr ? right + written : nullptr);
+        renderControls(note, setup, run);
+        renderModulators(note, setup, run);
+        renderCarriers(note, setup, run);
+        renderShaping(note, setup, run);
+        const int done = writeRun(note, run, left + written, right != nullptr ? right + written : nullptr);
         written += done;
         if (done < run.length)
             break;
     }
 
-    lfoPitch.phase.store(pitchLfoPhase);
-    lfoFilter.phase.store(filterLfoPhase);
     return written;
 }
 
-void FMVoice::smoothedRun(Smoother which, float* out, int numSamples) noexcept
+void FMVoice::smoothedRun(Lane& note, Smoother which, float* out, int numSamples) noexcept
 {
     // A local copy, which out cannot alias, steps in registers.
-    auto smoother = smoothers[(size_t)which];
+    auto smoother = note.smoothers[(size_t)which];
     int i = 0;
     for (; i < numSamples && smoother.isSmoothing(); ++i)
         out[i] = smoother.getNextValue();
     std::fill(out + i, out + numSamples, smoother.getTargetValue());
-    smoothers[(size_t)which] = smoother;
+    note.smoothers[(size_t)which] = smoother;
 }
 
-void FMVoice::renderControls(const BlockSetup& s, Run& run) noexcept
+void FMVoice::renderControls(Lane& note, const BlockSetup& s, Run& run) noexcept
 {
     const int n = run.length;
     float* a = run.scratch[0];
     float* b = run.scratch[1];
 
-    smoothedRun(PitchMod, a, n);
-    env[PitchEnv].render(b, n);
+    smoothedRun(note, PitchMod, a, n);
+    note.env[PitchEnv].render(b, n);
 
     // The sample-to-sample states in locals, which the run's arrays cannot alias.
-    double glide = glideCurrent, pitchPhase = pitchLfoPhase, filterPhase = filterLfoPhase;
+    double glide = note.glideCurrent, pitchPhase = note.pitchLfoPhase, filterPhase = note.filterLfoPhase;
     double semitonesOfFactor = factorSemitones, pitchFactor = factor;
     for (int i = 0; i < n; ++i)
     {
-        glide = glideCoef > 0.0 ? glide + (glideTarget - glide) * (1.0 - glideCoef) : glideTarget;
+        glide = note.glideCoef > 0.0 ? glide + (note.glideTarget - glide) * (1.0 - note.glideCoef)
+                                     : note.glideTarget;
 
         const float lfo = 2.0f * LFO::interpolate(lfoPitchTable, pitchPhase) - 1.0f;
         pitchPhase = wrapPhase(pitchPhase + s.pitchLfoStep);
@@ -192,7 +188,7 @@ void FMVoice::renderControls(const BlockSetup& s, Run& run) noexcept
         filterPhase = wrapPhase(filterPhase + s.filterLfoStep);
 
         double semitones =
-            2.0 * a[i] + 2.0 * s.tremor * lfo + bendSemitones + (double)b[i] * s.pitchEnvAmount;
+            2.0 * a[i] + 2.0 * s.tremor * lfo + note.bendSemitones + (double)b[i] * s.pitchEnvAmount;
         semitones = std::clamp(semitones, -pitchLimitSemitones, pitchLimitSemitones);
         if (semitones != semitonesOfFactor) // exp2 only when the pitch moved
         {
@@ -201,9 +197,9 @@ void FMVoice::renderControls(const BlockSetup& s, Run& run) noexcept
         }
         run.pitch[i] = glide * pitchFactor;
     }
-    glideCurrent = glide;
-    pitchLfoPhase = pitchPhase;
-    filterLfoPhase = filterPhase;
+    note.glideCurrent = glide;
+    note.pitchLfoPhase = pitchPhase;
+    note.filterLfoPhase = filterPhase;
     factorSemitones = semitonesOfFactor;
     factor = pitchFactor;
 
@@ -211,15 +207,15 @@ void FMVoice::renderControls(const BlockSetup& s, Run& run) noexcept
     // while neither of them is moving.
     const auto smoothedSum = [&](Smoother value, Smoother mod, float* out, auto combine)
     {
-        const auto& v = smoothers[(size_t)value];
-        const auto& m = smoothers[(size_t)mod];
+        const auto& v = note.smoothers[(size_t)value];
+        const auto& m = note.smoothers[(size_t)mod];
         if (!v.isSmoothing() && !m.isSmoothing())
         {
             std::fill(out, out + n, combine(v.getTargetValue(), m.getTargetValue()));
             return;
         }
-        smoothedRun(value, a, n);
-        smoothedRun(mod, b, n);
+        smoothedRun(note, value, a, n);
+        smoothedRun(note, mod, b, n);
         for (int i = 0; i < n; ++i)
             out[i] = combine(a[i], b[i]);
     };
@@ -231,18 +227,18 @@ void FMVoice::renderControls(const BlockSetup& s, Run& run) noexcept
     smoothedSum(SpreadValue, SpreadMod, run.spread, unit);
     smoothedSum(NoiseValue, NoiseMod, run.noise, unit);
     smoothedSum(DriveValue, DriveMod, run.drive, [](float v, float m) { return v + 9.0f * m; });
-    smoothedRun(CutoffValue, run.cutoff, n);
+    smoothedRun(note, CutoffValue, run.cutoff, n);
 }
 
-void FMVoice::renderModulators(const BlockSetup& s, Run& run) noexcept
+void FMVoice::renderModulators(Lane& note, const BlockSetup& s, Run& run) noexcept
 {
     const int n = run.length;
 
     // Modulator 1: no phase modulation; its wraps drive the carriers' sync.
     operatorFrequencies(s.mod1.keyTracked, s.mod1.ratio, run.pitch, run.frequency, n);
-    osc[0].render({ run.frequency, nullptr, nullptr, s.sync ? run.syncRestart : nullptr, run.mod1, n });
+    note.osc[0].render({ run.frequency, nullptr, nullptr, s.sync ? run.syncRestart : nullptr, run.mod1, n });
     float* e1 = run.scratch[1];
-    env[Env1].render(e1, n);
+    note.env[Env1].render(e1, n);
     for (int i = 0; i < n; ++i)
     {
         run.mod1[i] = run.mod1[i] * e1[i] * run.level1[i];
@@ -254,22 +250,22 @@ void FMVoice::renderModulators(const BlockSetup& s, Run& run) noexcept
     operatorFrequencies(s.mod2.keyTracked, s.mod2.ratio, run.pitch, run.frequency, n);
     float* o2 = run.scratch[0];
     float* e2 = run.scratch[1];
-    env[Env2].render(e2, n);
+    note.env[Env2].render(e2, n);
     if (s.algorithm == Feedback)
     {
         for (int i = 0; i < n; ++i)
         {
-            const float pm = feedback * indexScale * 0.5f + run.pm1[i];
-            osc[1].render({ run.frequency + i, &pm, nullptr, nullptr, o2 + i, 1 });
+            const float pm = note.feedback * indexScale * 0.5f + run.pm1[i];
+            note.osc[1].render({ run.frequency + i, &pm, nullptr, nullptr, o2 + i, 1 });
             run.mod2[i] = o2[i] * e2[i] * run.level2[i];
-            feedback = o2[i] * e2[i];
-            run.carrierPm[i] = feedback * run.level2[i] * run.index[i] * indexScale;
+            note.feedback = o2[i] * e2[i];
+            run.carrierPm[i] = note.feedback * run.level2[i] * run.index[i] * indexScale;
         }
         return;
     }
 
     const bool modulatedByMod1 = !(s.algorithm == Parallel || s.algorithm == Ring || s.algorithm == Mix);
-    osc[1].render({ run.frequency, modulatedByMod1 ? run.pm1 : nullptr, nullptr, nullptr, o2, n });
+    note.osc[1].render({ run.frequency, modulatedByMod1 ? run.pm1 : nullptr, nullptr, nullptr, o2, n });
     for (int i = 0; i < n; ++i)
         run.mod2[i] = o2[i] * e2[i] * run.level2[i];
 
@@ -294,36 +290,36 @@ void FMVoice::renderModulators(const BlockSetup& s, Run& run) noexcept
     }
 }
 
-void FMVoice::renderCarriers(const BlockSetup& s, Run& run) noexcept
+void FMVoice::renderCarriers(Lane& note, const BlockSetup& s, Run& run) noexcept
 {
     const int n = run.length;
     const double* restart = s.sync ? run.syncRestart : nullptr;
 
     operatorFrequencies(s.carrier.keyTracked, s.carrier.ratio, run.pitch, run.frequency, n);
-    osc[2].render({ run.frequency, run.carrierPm, restart, nullptr, run.left, n });
+    note.osc[2].render({ run.frequency, run.carrierPm, restart, nullptr, run.left, n });
 
     for (int i = 0; i < n; ++i)
         run.frequency[i] *= 1.0 + run.spread[i] * spreadDetune;
-    osc[3].render({ run.frequency, run.carrierPm, restart, nullptr, run.right, n });
+    note.osc[3].render({ run.frequency, run.carrierPm, restart, nullptr, run.right, n });
 }
 
-void FMVoice::renderFilter(const BlockSetup& s, Run& run) noexcept
+void FMVoice::renderFilter(Lane& note, const BlockSetup& s, Run& run) noexcept
 {
     const int n = run.length;
 
     // While the cutoff (a linear ramp: equal ends mean it held still), its
     // modulation and the resonance hold still and the wobble is off, only the
     // run's first sample can move the coefficients.
-    const bool steady = s.vein <= 0.001f && run.cutoff[0] == run.cutoff[n - 1] &&
-                        !smoothers[CutoffMod].isSmoothing() && !smoothers[ResonanceValue].isSmoothing() &&
-                        !smoothers[ResonanceMod].isSmoothing();
+    const bool steady =
+        s.vein <= 0.001f && run.cutoff[0] == run.cutoff[n - 1] && !note.smoothers[CutoffMod].isSmoothing() &&
+        !note.smoothers[ResonanceValue].isSmoothing() && !note.smoothers[ResonanceMod].isSmoothing();
 
     float* cutoffModulation = run.scratch[0];
     float* resonance = run.scratch[1];
     float* resonanceModulation = run.scratch[2];
-    smoothedRun(CutoffMod, cutoffModulation, n);
-    smoothedRun(ResonanceValue, resonance, n);
-    smoothedRun(ResonanceMod, resonanceModulation, n);
+    smoothedRun(note, CutoffMod, cutoffModulation, n);
+    smoothedRun(note, ResonanceValue, resonance, n);
+    smoothedRun(note, ResonanceMod, resonanceModulation, n);
     for (int i = 0; i < n; ++i)
         resonance[i] = clamp01(resonance[i] + resonanceModulation[i]);
 
@@ -331,9 +327,9 @@ void FMVoice::renderFilter(const BlockSetup& s, Run& run) noexcept
     // thresholds, to keep tan out of most samples. Worked on as local copies,
     // which the run's arrays cannot alias.
     CutoffMapping mapping = cutoffMapping;
-    float lastCutoff = cachedCutoff, lastResonance = cachedResonance;
-    auto filters = filter;
-    auto states = filterState;
+    float lastCutoff = note.cachedCutoff, lastResonance = note.cachedResonance;
+    auto filters = note.filter;
+    auto states = note.filterState;
     float* left = run.left;
     float* right = run.right;
     for (int i = 0; i < n; ++i)
@@ -359,13 +355,13 @@ void FMVoice::renderFilter(const BlockSetup& s, Run& run) noexcept
         right[i] = (float)filters[1].processSample((double)right[i], s.filterType, states[1]);
     }
     cutoffMapping = mapping;
-    cachedCutoff = lastCutoff;
-    cachedResonance = lastResonance;
-    filter = filters;
-    filterState = states;
+    note.cachedCutoff = lastCutoff;
+    note.cachedResonance = lastResonance;
+    note.filter = filters;
+    note.filterState = states;
 }
 
-void FMVoice::renderShaping(const BlockSetup& s, Run& run) noexcept
+void FMVoice::renderShaping(Lane& note, const BlockSetup& s, Run& run) noexcept
 {
     const int n = run.length;
     float* left = run.left;
@@ -374,14 +370,14 @@ void FMVoice::renderShaping(const BlockSetup& s, Run& run) noexcept
     // Noise blend under the carrier envelope, then the Mix algorithm's
     // modulators beside it.
     float* e3 = run.scratch[0];
-    env[Env3].render(e3, n);
+    note.env[Env3].render(e3, n);
     for (int i = 0; i < n; ++i)
     {
         const float noise = run.noise[i];
         if (noise > 1e-4f)
         {
-            const float nL = signedNoise(noiseLeft);
-            const float nR = signedNoise(noiseRight);
+            const float nL = signedNoise(note.noiseLeft);
+            const float nR = signedNoise(note.noiseRight);
             left[i] = (nL * noise + (1.0f - noise) * left[i]) * e3[i] * s.amp;
             right[i] = (nR * noise + (1.0f - noise) * right[i]) * e3[i] * s.amp;
         }
@@ -404,26 +400,26 @@ void FMVoice::renderShaping(const BlockSetup& s, Run& run) noexcept
     {
         for (int i = 0; i < n; ++i)
         {
-            left[i] = xorSample(left[i], xorMask);
-            right[i] = xorSample(right[i], xorMask);
+            left[i] = xorSample(left[i], note.xorMask);
+            right[i] = xorSample(right[i], note.xorMask);
         }
     }
 
     if (s.filterOn)
-        renderFilter(s, run);
+        renderFilter(note, s, run);
 
     // The fold's feedback makes it wait on its sines from sample to sample;
     // the other channel fills that wait. The stages step as local copies,
     // which the run's arrays cannot alias.
-    DCBlocker dcLeft = dc[0], dcRight = dc[1];
-    FoldStage foldLeft = fold[0], foldRight = fold[1];
+    DCBlocker dcLeft = note.dc[0], dcRight = note.dc[1];
+    FoldStage foldLeft = note.fold[0], foldRight = note.fold[1];
     for (int i = 0; i < n; ++i)
     {
         left[i] = foldLeft.process((float)dcLeft.process(left[i]), s.foldAmount);
         right[i] = foldRight.process((float)dcRight.process(right[i]), s.foldAmount);
     }
-    dc = { dcLeft, dcRight };
-    fold = { foldLeft, foldRight };
+    note.dc = { dcLeft, dcRight };
+    note.fold = { foldLeft, foldRight };
 
     // The drive's samples are independent of each other, so in a loop of
     // their own they vectorise instead of queueing behind the fold.
@@ -434,21 +430,21 @@ void FMVoice::renderShaping(const BlockSetup& s, Run& run) noexcept
     }
 }
 
-bool FMVoice::applyFades(float& left, float& right) noexcept
+bool FMVoice::applyFades(Lane& note, float& left, float& right) noexcept
 {
-    if (fadeInCount > 0)
+    if (note.fadeInCount > 0)
     {
-        const float gain = 1.0f - (float)fadeInCount / (float)fadeInLength;
+        const float gain = 1.0f - (float)note.fadeInCount / (float)fadeInLength;
         left *= gain;
         right *= gain;
-        --fadeInCount;
+        --note.fadeInCount;
     }
-    if (fadeOutCount > 0)
+    if (note.fadeOutCount > 0)
     {
-        const float gain = (float)fadeOutCount / (float)fadeOutLength;
+        const float gain = (float)note.fadeOutCount / (float)fadeOutLength;
         left *= gain;
         right *= gain;
-        if (--fadeOutCount == 0)
+        if (--note.fadeOutCount == 0)
             return false;
     }
     if (!std::isfinite(left))
@@ -458,15 +454,15 @@ bool FMVoice::applyFades(float& left, float& right) noexcept
     return true;
 }
 
-int FMVoice::writeRun(const Run& run, float* left, float* right) noexcept
+int FMVoice::writeRun(Lane& note, const Run& run, float* left, float* right) noexcept
 {
     for (int i = 0; i < run.length; ++i)
     {
-        float l = run.left[i];
+        float lv = run.left[i];
         float r = run.right[i];
-        if (!applyFades(l, r))
+        if (!applyFades(note, lv, r))
             return i;
-        left[i] += l;
+        left[i] += lv;
         if (right != nullptr)
             right[i] += r;
     }

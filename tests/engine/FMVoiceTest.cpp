@@ -444,6 +444,50 @@ TEST(FMVoice, NoteInsideAResetFadeStealsWithoutAClick)
     }
 }
 
+// A stolen note fades out over the render calls after the note-on, beside the
+// new note: a chord that steals every voice, and another that steals them
+// again while those fades still run, must come out alike whether the fades
+// are cut into blocks of 1, 37 or 512 samples.
+TEST(FMVoice, ChordsStealingEveryVoiceRenderAlikeAtAnyBlockSize)
+{
+    const auto renderAt = [](int blockSize)
+    {
+        VoiceRig rig(rate, blockSize);
+        rig.synth.setMinimumRenderingSubdivisionSize(1, true); // every event on its own sample
+        rig.set(&P::mono, 0.0f);
+        rig.set(&P::filtCutoff, 3000.0f);
+        rig.set(&P::filtRes, 0.5f);
+        rig.set(&P::dispAmt, 0.5f);
+        rig.set(&P::fmAlgo, (float)tq::FMVoice::Feedback);
+        for (int i = 0; i < VoiceRig::numVoices; ++i)
+        {
+            rig.noteOn(0, 36 + 2 * i);
+            rig.noteOn(at(0.1), 50 + 3 * i);       // steals a held note
+            rig.noteOn(at(0.1) + 100 + i, 70 + i); // steals it again inside the fade
+        }
+        rig.render(at(0.15));
+        std::vector<float> both = rig.left;
+        both.insert(both.end(), rig.right.begin(), rig.right.end());
+        return both;
+    };
+
+    const auto reference = renderAt(512);
+    const int steal = at(0.1);
+    EXPECT_GT(tq::test::peak(reference, steal, steal + at(0.005)), 0.05);
+    for (int blockSize : { 1, 37 })
+    {
+        const auto actual = renderAt(blockSize);
+        ASSERT_EQ(actual.size(), reference.size());
+        double signal = 0.0, error = 0.0;
+        for (size_t i = 0; i < reference.size(); ++i)
+        {
+            signal += (double)reference[i] * reference[i];
+            error += ((double)actual[i] - reference[i]) * ((double)actual[i] - reference[i]);
+        }
+        EXPECT_LE(error, signal * 1e-10) << blockSize; // -100 dB
+    }
+}
+
 TEST(FMVoice, StopWithoutTailOffFadesOutInFiveMilliseconds)
 {
     for (float release : { 0.0f, 0.3f })

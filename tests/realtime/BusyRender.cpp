@@ -82,6 +82,11 @@ void renderBusySeconds(TarquellProcessor& processor, int seconds, RenderCallback
                 random.nextInt(n));
         if (block % 11 == 0)
             midi.addEvent(juce::MidiMessage::noteOff(1, 36 + random.nextInt(48)), 0);
+        // Chords that take every voice, the second while the notes stolen by
+        // the first still fade out.
+        if (block % 41 == 0 || block % 41 == 2)
+            for (int v = 0; v < 8; ++v)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 40 + 5 * v + block % 3, (juce::uint8)100), 0);
         if (block % 13 == 0)
             midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, random.nextInt(128)), 0);
         if (block % 17 == 0)

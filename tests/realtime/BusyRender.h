@@ -4,7 +4,8 @@
 
 // The workload of the real-time checks: a processor with everything switched
 // on, played with blocks of changing size, notes past eight voices,
-// controllers, bends, sustain, all-notes-off, resets and auditions.
+// chords stealing every voice, controllers, bends, sustain, all-notes-off,
+// resets and auditions.
 namespace rt
 {
 
