@@ -103,6 +103,7 @@ private:
     void divisionChanged();
     void refreshDisplay();
     void refreshColours();
+    void releasePickContext();
 
     int learnSlot = -1;
     int lastStateGeneration = 0;

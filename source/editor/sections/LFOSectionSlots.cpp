@@ -126,19 +126,30 @@ void LFOSection::assignPickedDestination(int lfo, int slot, int destination)
     sectionControls::writeValue(apvts, ids::lfoDest(n, slot + 1), (float)destination);
     sectionControls::writeValue(apvts, ids::lfoAmt(n, slot + 1), 0.5f);
 
-    cancelLearn(); // learn mode has done its work
+    learnSlot = -1;
+    releasePickContext();
+    refreshColours();
+    refreshAssignments();
 }
 
 void LFOSection::cancelLearn()
 {
+    // Only learn mode's own hook and target mode are taken back: a tab switch
+    // or a load while an LFO drag offers the knobs must not end that drag.
+    if (learnSlot >= 0)
+        releasePickContext();
     learnSlot = -1;
+    refreshColours();
+    refreshAssignments();
+}
+
+void LFOSection::releasePickContext()
+{
     if (context != nullptr)
     {
         context->onPickDestination = nullptr;
         context->pickMode = false;
     }
-    refreshColours();
-    refreshAssignments();
 }
 
 // ---- Mouse on the tabs and "+" -------------------------------------------------------
