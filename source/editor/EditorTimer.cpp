@@ -25,7 +25,9 @@ void TarquellEditor::timerCallback()
     refreshAlgorithmLabel();
     refreshOctaveLabel();
 
-    // Parameter changes of different ticks become separate undo steps.
+    // Parameter changes of different ticks become separate undo steps; a
+    // wave change takes its replaced curve into its own step first.
+    lfoSection.applyWaveChanges();
     processor.undoManager.beginNewTransaction();
 
     juce::String status;

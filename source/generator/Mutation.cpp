@@ -244,11 +244,15 @@ void PatchGenerator::mutate(float requestedAmount, int mask)
 
     flushParameterTree();
 
-    // The new curves go last: a wave change above may have replaced a curve
-    // through the LFO panel's listener, and the mutated curve must win.
+    // The new curves go last, and the wave changes above are marked as done:
+    // the LFO panel would otherwise give their LFOs the waves' default curves
+    // afterwards, and the mutated curves must win.
     if (lfosUnlocked)
+    {
         processor->undoManager.perform(
             new tq::LFOCurveBatchEdit(lfos, tq::LFOCurveBatchEdit::afterPhase, newCurves));
+        processor->discardWaveChanges();
+    }
 
     clearStaged();
     processor->markModified();

@@ -212,11 +212,15 @@ void PatchGenerator::commitStaged()
 
     flushParameterTree();
 
-    // The new curves go last: a wave change above may have replaced a curve
-    // through the LFO panel's listener, and the staged curve must win.
+    // The new curves go last, and the wave changes above are marked as done:
+    // the LFO panel would otherwise give their LFOs the waves' default curves
+    // afterwards, and the staged curves must win.
     if (curvesStaged)
+    {
         processor->undoManager.perform(
             new tq::LFOCurveBatchEdit(lfos, tq::LFOCurveBatchEdit::afterPhase, stagedCurves));
+        processor->discardWaveChanges();
+    }
 
     clearStaged();
 }

@@ -1,4 +1,5 @@
 #include "editor/HostWindow.h"
+#include "editor/sections/LFOSection.h"
 
 #include "support/MessageLoop.h"
 
@@ -151,5 +152,52 @@ TEST_F(LfoDragInWindow, ADragEndingAwayFromTheKnobsOnlyEndsTheTargetMode)
         EXPECT_FALSE(pickMode());
         EXPECT_EQ(routingParameters(), before);
     }
+}
+// The LFO section's own tab on the advanced page, dragged onto an operator
+// knob: that LFO's first free slot takes the knob's destination at 0.5.
+class LfoTabDragInWindow : public tq::test::WindowedEditorTest
+{
+protected:
+    static ModSlider* firstVisibleKnob(juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* knob = dynamic_cast<ModSlider*>(child); knob != nullptr && knob->isShowing())
+                return knob;
+            if (auto* inner = firstVisibleKnob(*child))
+                return inner;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(LfoTabDragInWindow, DraggingTheSecondTabOntoAKnobAssignsLfoTwo)
+{
+    probe->pageButton().onClick();
+    tq::test::pumpMessages(100);
+    auto* section = dynamic_cast<LFOSection*>(&probe->panel(4));
+    ASSERT_NE(section, nullptr);
+    auto* knob = firstVisibleKnob(probe->panel(0));
+    ASSERT_NE(knob, nullptr);
+    setParameter(tq::paramIds::lfoDest(2, 1), (float)tq::Cutoff);
+
+    const auto from = host.centreOf(section->tabButton(1));
+    const auto to = host.centreOf(*knob);
+    host.press(from);
+    for (int step = 1; step <= 8; ++step)
+    {
+        host.moveTo(from + (to - from) * ((float)step / 8.0f));
+        tq::test::pumpMessages(10);
+    }
+    tq::test::pumpMessages(60);
+    ASSERT_TRUE(window->isDragAndDropActive());
+    EXPECT_TRUE(window->getContext()->pickMode);
+
+    host.release(to);
+    tq::test::pumpMessages(200);
+    EXPECT_FALSE(window->getContext()->pickMode);
+    EXPECT_EQ((int)parameterValue(tq::paramIds::lfoDest(2, 1)), tq::Cutoff);
+    EXPECT_EQ((int)parameterValue(tq::paramIds::lfoDest(2, 2)), knob->destination);
+    EXPECT_FLOAT_EQ(parameterValue(tq::paramIds::lfoAmt(2, 2)), 0.5f);
 }
 } // namespace

@@ -1,5 +1,10 @@
 #include "BusyRender.h"
 
+#include "support/MessageLoop.h"
+
+#include <atomic>
+#include <thread>
+
 namespace rt
 {
 namespace
@@ -109,6 +114,53 @@ void renderBusySeconds(TarquellProcessor& processor, int seconds, RenderCallback
         render(processor, view, midi);
         done += n;
     }
+}
+
+void keepTheBusyPatchWhenTheEditorOpens(TarquellProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    processor.setStateInformation(state.getData(), (int)state.getSize());
+}
+
+void automateLfoWaves(TarquellProcessor& processor)
+{
+    // LFO 1 is left alone: the editor shows it, and its wave box is bound by
+    // JUCE's parameter attachment, which on any thread but the message thread
+    // asks JUCE's message manager under a mutex and posts a message, as every
+    // control bound that way does. The wave listeners are the same for all
+    // three LFOs.
+    // The identifiers are made on the first call, in the unguarded warm-up:
+    // a host's automation allocates nothing either.
+    static const juce::String waveIDs[] = { "LFO2_WAVE", "LFO3_WAVE" };
+    static std::atomic<int> block{ 0 };
+    const int b = block.fetch_add(1);
+    if (b % 3 != 0)
+        return;
+    for (int n = 0; n < 2; ++n)
+        if (auto* wave = processor.apvts.getParameter(waveIDs[n]))
+            wave->setValueNotifyingHost(wave->convertTo0to1((float)((b / 3 + 2 * n) % 7)));
+}
+
+void renderAutomatingWaves(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer,
+                           juce::MidiBuffer& midi)
+{
+    automateLfoWaves(processor);
+    processor.processBlock(buffer, midi);
+}
+
+void renderBesideTheMessageLoop(TarquellProcessor& processor, int seconds, RenderCallback render)
+{
+    std::atomic<bool> done{ false };
+    std::thread audio(
+        [&]
+        {
+            renderBusySeconds(processor, seconds, render);
+            done.store(true);
+        });
+    while (!done.load())
+        tq::test::pumpMessages(5);
+    audio.join();
 }
 
 } // namespace rt

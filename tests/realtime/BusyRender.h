@@ -29,6 +29,24 @@ struct BusyProcessor
     TarquellProcessor processor;
 };
 
+// An editor opened on a fresh instance starts it on the first preset; a
+// state given to the processor, its own, keeps the busy patch instead.
+void keepTheBusyPatchWhenTheEditorOpens(TarquellProcessor& processor);
+
+// A host automating the waves of LFOs 2 and 3: the next wave choice for
+// each, set as a host sets a parameter from its audio thread, before the
+// block.
+void automateLfoWaves(TarquellProcessor& processor);
+
+// automateLfoWaves, then the callback.
+void renderAutomatingWaves(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer,
+                           juce::MidiBuffer& midi);
+
+// Renders on a thread of its own while this (the message) thread runs the
+// message loop, so that an open editor's timers and the parameter attachments'
+// updates run beside the audio as in a host.
+void renderBesideTheMessageLoop(TarquellProcessor& processor, int seconds, RenderCallback render);
+
 // Only the callbacks go through `render`; building the MIDI is the host's side.
 void renderBusySeconds(TarquellProcessor& processor, int seconds, RenderCallback render);
 

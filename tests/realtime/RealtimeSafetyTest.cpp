@@ -2,6 +2,7 @@
 
 #include "BusyRender.h"
 #include "RealtimeGuard.h"
+#include "support/MessageLoop.h"
 
 #include <future>
 #include <thread>
@@ -11,6 +12,14 @@ namespace
 void renderGuarded(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const rt::ScopedRealtime guard;
+    processor.processBlock(buffer, midi);
+}
+
+void renderGuardedAutomatingWaves(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer,
+                                  juce::MidiBuffer& midi)
+{
+    const rt::ScopedRealtime guard;
+    rt::automateLfoWaves(processor);
     processor.processBlock(buffer, midi);
 }
 
@@ -57,6 +66,36 @@ TEST_F(RealtimeSafety, RenderingGoesOnWhileEveryLFOMutexIsHeld)
     ASSERT_TRUE(finished) << "the audio thread waited for an LFO mutex";
     const auto violations = rendered.get();
     EXPECT_EQ(violations.count, 0) << "first: " << (violations.first ? violations.first : "");
+}
+
+// With the editor open the LFO panel replaces curves when waves change; a
+// host automating the waves from its audio thread must still find the
+// callback, and the parameter changes around it, free of allocations and
+// locks: the wave listeners only mark the change for the panel.
+TEST_F(RealtimeSafety, AutomatingTheLFOWavesWithTheEditorOpenNeverAllocatesOrBlocks)
+{
+    rt::keepTheBusyPatchWhenTheEditorOpens(processor);
+    const std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    rt::renderBesideTheMessageLoop(processor, 1, rt::renderAutomatingWaves);
+
+    rt::resetViolations();
+    rt::renderBesideTheMessageLoop(processor, 5, renderGuardedAutomatingWaves);
+    const auto violations = rt::violations();
+    EXPECT_EQ(violations.count, 0) << "first: " << (violations.first ? violations.first : "");
+
+    // The panel was there to take the changes: the curves follow the waves.
+    tq::test::pumpMessages(250);
+    const int wave = (int)processor.apvts.getRawParameterValue("LFO3_WAVE")->load();
+    const auto expected = [wave]
+    {
+        tq::LFO reference;
+        reference.setCurvePoints(tq::LFO::defaultCurveForWave(wave));
+        return reference.getCurvePoints();
+    }();
+    const auto now = processor.lfos[2].getCurvePoints();
+    ASSERT_EQ(now.size(), expected.size());
+    for (size_t i = 0; i < now.size(); ++i)
+        EXPECT_FLOAT_EQ(now[i].y, expected[i].y);
 }
 
 TEST(RealtimeGuardSelfCheck, AnAllocationOrLockInsideTheScopeIsCaught)

@@ -29,6 +29,25 @@ TEST(RealtimeSanitizer, TheBusyCallbackNeverAllocatesLocksOrBlocks)
     rt::renderBusySeconds(busy.processor, 5, renderNonblocking);
 }
 
+void renderNonblockingAutomatingWaves(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer,
+                                      juce::MidiBuffer& midi) [[clang::nonblocking]]
+{
+    rt::automateLfoWaves(processor);
+    processor.processBlock(buffer, midi);
+}
+
+// A host automating the LFO waves from its audio thread while the editor is
+// open: the wave listeners only mark the change, the LFO panel replaces the
+// curves on the message thread.
+TEST(RealtimeSanitizer, AutomatingTheLFOWavesWithTheEditorOpenNeverAllocatesLocksOrBlocks)
+{
+    rt::BusyProcessor busy;
+    rt::keepTheBusyPatchWhenTheEditorOpens(busy.processor);
+    const std::unique_ptr<juce::AudioProcessorEditor> editor(busy.processor.createEditor());
+    rt::renderBesideTheMessageLoop(busy.processor, 1, rt::renderAutomatingWaves);
+    rt::renderBesideTheMessageLoop(busy.processor, 5, renderNonblockingAutomatingWaves);
+}
+
 // The check above only means something if the sanitizer is live and the
 // suppressions leave ordinary locks and allocations alone.
 [[gnu::noinline]] void allocateInRealtime(int size) [[clang::nonblocking]]

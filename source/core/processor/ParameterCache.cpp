@@ -125,6 +125,14 @@ void TarquellProcessor::addParameterListeners()
     dirtyListener = std::make_unique<DirtyListener>(*this);
     for (const auto& id : allParameterIDs())
         apvts.addParameterListener(id, dirtyListener.get());
+
+    // Added here for the processor's whole life: JUCE's listener lists take
+    // no lock, so adding or removing one while a host automates would race.
+    for (int n = 1; n <= (int)waveListeners.size(); ++n)
+    {
+        waveListeners[(size_t)n - 1] = std::make_unique<WaveListener>(*this, n - 1);
+        apvts.addParameterListener(ids::lfoWave(n), waveListeners[(size_t)n - 1].get());
+    }
 }
 
 void TarquellProcessor::removeParameterListeners()
@@ -136,6 +144,33 @@ void TarquellProcessor::removeParameterListeners()
     if (dirtyListener != nullptr)
         for (const auto& id : allParameterIDs())
             apvts.removeParameterListener(id, dirtyListener.get());
+
+    for (int n = 1; n <= (int)waveListeners.size(); ++n)
+        if (waveListeners[(size_t)n - 1] != nullptr)
+            apvts.removeParameterListener(ids::lfoWave(n), waveListeners[(size_t)n - 1].get());
+}
+
+void TarquellProcessor::waveParameterChanged(int lfo) noexcept
+{
+    if (applyingState.load() || suppressDirty.load())
+        return;
+    // The undo manager is the message thread's: only there may it be asked.
+    // (JUCE's own message-thread check takes a lock, which the audio thread
+    // must not.)
+    if (juce::Thread::getCurrentThreadId() == messageThread.load() && undoManager.isPerformingUndoRedo())
+        return;
+    waveChanged[(size_t)lfo].store(true);
+}
+
+bool TarquellProcessor::takeWaveChange(int lfo) noexcept
+{
+    return lfo >= 0 && lfo < (int)waveChanged.size() && waveChanged[(size_t)lfo].exchange(false);
+}
+
+void TarquellProcessor::discardWaveChanges() noexcept
+{
+    for (auto& changed : waveChanged)
+        changed.store(false);
 }
 
 juce::StringArray TarquellProcessor::curveParameterIDs()

@@ -2,7 +2,7 @@
 
 #include "core/processor/PluginProcessor.h"
 
-// Both listeners run on whichever thread changed the parameter, possibly the
+// The listeners run on whichever thread changed the parameter, possibly the
 // audio thread, so they only write flags and single table entries.
 class TarquellProcessor::CurveListener : public juce::AudioProcessorValueTreeState::Listener
 {
@@ -38,4 +38,22 @@ public:
 
 private:
     TarquellProcessor* owner;
+};
+
+// One per LFO, so that the audio thread never compares identifiers: it only
+// marks the LFO whose wave changed.
+class TarquellProcessor::WaveListener : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    WaveListener(TarquellProcessor& p, int lfoIndex)
+        : owner(&p)
+        , lfo(lfoIndex)
+    {
+    }
+
+    void parameterChanged(const juce::String&, float) override { owner->waveParameterChanged(lfo); }
+
+private:
+    TarquellProcessor* owner;
+    int lfo;
 };

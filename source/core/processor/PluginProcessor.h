@@ -109,6 +109,16 @@ public:
     // the sound it has. Any thread.
     bool isFreshInstance() const noexcept { return freshInstance.load(); }
 
+    // Whether LFO lfo's wave (0..2) has changed since the last call, clearing
+    // the mark. A wave change marks its LFO unless a state or preset is being
+    // applied, the quiet period after a load runs, or an undo or redo makes
+    // it (an undo step carries its own curves). The LFO panel takes the marks
+    // on the message thread and gives the LFO its wave's default curve; with
+    // no editor open nobody does, and the curves stay. Any thread.
+    bool takeWaveChange(int lfo) noexcept;
+    // Forgets every mark: the curves now in place win over earlier wave changes.
+    void discardWaveChanges() noexcept;
+
 private:
     friend struct TarquellProcessorTestAccess;
 
@@ -165,8 +175,16 @@ public:
 private:
     class CurveListener;
     class DirtyListener;
+    class WaveListener;
     std::unique_ptr<CurveListener> curveListener;
     std::unique_ptr<DirtyListener> dirtyListener;
+    std::array<std::unique_ptr<WaveListener>, 3> waveListeners;
+    // Set by the wave listeners on whichever thread changed a wave.
+    std::array<std::atomic<bool>, 3> waveChanged{};
+    // The thread that made the processor: hosts make plug-ins on their
+    // message thread.
+    std::atomic<juce::Thread::ThreadID> messageThread{ juce::Thread::getCurrentThreadId() };
+    void waveParameterChanged(int lfo) noexcept;
 
     tq::FMSynthesiser synth;
 

@@ -151,6 +151,8 @@ void TarquellProcessor::finishStateApply()
     // (Replacing the state with itself changes nothing else.)
     apvts.copyState();
     apvts.replaceState(apvts.state);
+    // The loaded curves stand, whatever waves changed before the load.
+    discardWaveChanges();
     ++stateGeneration;
     markCleanAfterLoad();
 }

@@ -256,15 +256,7 @@ void ModSlider::mouseDoubleClick(const juce::MouseEvent& e)
 
 void ModSlider::parentHierarchyChanged()
 {
-    context = nullptr;
-    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
-    {
-        if (auto* provider = dynamic_cast<ModSliderContextProvider*>(c))
-        {
-            context = provider->getContext();
-            return;
-        }
-    }
+    context = findModSliderContext(*this);
 }
 
 void ModSlider::paint(juce::Graphics& g)

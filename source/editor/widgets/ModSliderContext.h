@@ -3,6 +3,8 @@
 #include "engine/EngineParams.h"
 #include "engine/LFODest.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <functional>
 
 // What every modulatable knob of one editor shares: where the live modulation
@@ -29,3 +31,12 @@ public:
     virtual ~ModSliderContextProvider() = default;
     virtual ModSliderContext* getContext() = 0;
 };
+
+// The context of the nearest component above c that provides one, or null.
+inline ModSliderContext* findModSliderContext(const juce::Component& c)
+{
+    for (auto* parent = c.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (auto* provider = dynamic_cast<ModSliderContextProvider*>(parent))
+            return provider->getContext();
+    return nullptr;
+}
