@@ -98,7 +98,8 @@ if(TARQUELL_SANITIZER STREQUAL "address")
 elseif(TARQUELL_SANITIZER STREQUAL "thread")
     add_compile_options(-fsanitize=thread ${tarquell_sanitizer_common} -O1)
     add_link_options(-fsanitize=thread)
-    set(TARQUELL_SANITIZER_ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1${tarquell_symbolizer}")
+    set(TARQUELL_SANITIZER_ENVIRONMENT
+        "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan.supp${tarquell_symbolizer}")
 elseif(TARQUELL_SANITIZER STREQUAL "realtime")
     # Without sibling calls every lock call keeps its caller's frame: JUCE's
     # CriticalSection::enter would otherwise jump straight to the C library,
@@ -114,18 +115,39 @@ endif()
 set(TARQUELL_THREAD_SANITIZER_FILTER
     "*Concurrency.*:*Concurrency/*:Threaded*:*/Threaded*:LFOConcurrency.*:HarmonicWavetableConcurrency.*")
 
+# The tests of the unit suite that need an X display, run on one of their own
+# after the shards (where they skip): the visualiser on a real OpenGL context,
+# opened and closed fifty times while it renders and the audio thread writes
+# its scope rings, and the cheaper window tests. Under ThreadSanitizer only the
+# visualiser's: its render thread is the one the concurrency suites lack.
+set(TARQUELL_ADDRESS_SANITIZER_DISPLAY_FILTER
+    "Visualiser*:HostKeyboardFocus.*:PadlockBandInWindow.*:KnobMenuInWindow.*:OperatorSectionInWindow.*:ShaperAndEffectsInWindow.*")
+set(TARQUELL_THREAD_SANITIZER_DISPLAY_FILTER "VisualiserContext.*:VisualiserInEditor.*")
+
 add_custom_target(tarquell_sanitizer_checks)
 
 # Registers one run of target as a check of this build's sanitizer. A run that
 # selects no test fails: a filter that matches nothing must not pass silently.
-# Extra environment entries may follow the arguments after ENVIRONMENT.
+# Extra environment entries may follow the arguments after ENVIRONMENT. With
+# ON_DISPLAY the run gets an X display of its own (tools/with-xvfb.sh), so its
+# window and OpenGL tests run rather than skip; Mesa then keeps its compiled
+# shaders in the build folder, and a test that skips fails the run: there it
+# can only skip for want of the display it was given.
 function(tarquell_add_sanitizer_check name target)
-    cmake_parse_arguments(PARSE_ARGV 2 check "" "" "ENVIRONMENT")
-    add_test(NAME ${name} COMMAND ${target} ${check_UNPARSED_ARGUMENTS})
+    cmake_parse_arguments(PARSE_ARGV 2 check "ON_DISPLAY" "" "ENVIRONMENT")
+    set(failure "\\[  PASSED  \\] 0 tests")
+    if(check_ON_DISPLAY)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/with-xvfb.sh $<TARGET_FILE:${target}>
+            ${check_UNPARSED_ARGUMENTS})
+        list(APPEND check_ENVIRONMENT "MESA_SHADER_CACHE_DIR=${CMAKE_CURRENT_BINARY_DIR}/mesa-shader-cache")
+        string(APPEND failure "|\\[  SKIPPED \\]")
+    else()
+        add_test(NAME ${name} COMMAND ${target} ${check_UNPARSED_ARGUMENTS})
+    endif()
     set_tests_properties(${name} PROPERTIES
         LABELS sanitizer
         ENVIRONMENT "${TARQUELL_SANITIZER_ENVIRONMENT};${check_ENVIRONMENT};TARQUELL_DATA_ROOT=${CMAKE_CURRENT_BINARY_DIR}/data-root-${name}"
-        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+        FAIL_REGULAR_EXPRESSION "${failure}")
     add_dependencies(tarquell_sanitizer_checks ${target})
 endfunction()
 
@@ -149,8 +171,12 @@ function(tarquell_add_unit_test_sanitizer_check target)
                 "--gtest_filter=-CrashHandlerDeathTest.CrashOutsideOwnCodeLeavesNoReportAndReachesThePreviousHandler:FactoryPresetLevels.*"
                 ENVIRONMENT "GTEST_TOTAL_SHARDS=${TARQUELL_SANITIZER_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
         endforeach()
+        tarquell_add_sanitizer_check(AddressSanitizerDisplayTests ${target} ON_DISPLAY
+            "--gtest_filter=${TARQUELL_ADDRESS_SANITIZER_DISPLAY_FILTER}")
     elseif(TARQUELL_SANITIZER STREQUAL "thread")
         tarquell_add_sanitizer_check(ThreadSanitizerConcurrencyTests ${target}
             "--gtest_filter=${TARQUELL_THREAD_SANITIZER_FILTER}")
+        tarquell_add_sanitizer_check(ThreadSanitizerDisplayTests ${target} ON_DISPLAY
+            "--gtest_filter=${TARQUELL_THREAD_SANITIZER_DISPLAY_FILTER}")
     endif()
 endfunction()
