@@ -171,8 +171,11 @@ function(tarquell_add_unit_test_sanitizer_check target)
                 "--gtest_filter=-CrashHandlerDeathTest.CrashOutsideOwnCodeLeavesNoReportAndReachesThePreviousHandler:FactoryPresetLevels.*"
                 ENVIRONMENT "GTEST_TOTAL_SHARDS=${TARQUELL_SANITIZER_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
         endforeach()
+        # Allocations get a full stack here: the OpenGL driver has no frame
+        # pointers, and its leaks are known only by their callers.
         tarquell_add_sanitizer_check(AddressSanitizerDisplayTests ${target} ON_DISPLAY
-            "--gtest_filter=${TARQUELL_ADDRESS_SANITIZER_DISPLAY_FILTER}")
+            "--gtest_filter=${TARQUELL_ADDRESS_SANITIZER_DISPLAY_FILTER}"
+            ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:fast_unwind_on_malloc=0")
     elseif(TARQUELL_SANITIZER STREQUAL "thread")
         tarquell_add_sanitizer_check(ThreadSanitizerConcurrencyTests ${target}
             "--gtest_filter=${TARQUELL_THREAD_SANITIZER_FILTER}")
