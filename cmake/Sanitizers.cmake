@@ -123,6 +123,11 @@ set(TARQUELL_THREAD_SANITIZER_FILTER
 set(TARQUELL_ADDRESS_SANITIZER_DISPLAY_FILTER
     "Visualiser*:HostKeyboardFocus.*:PadlockBandInWindow.*:KnobMenuInWindow.*:OperatorSectionInWindow.*:ShaperAndEffectsInWindow.*")
 set(TARQUELL_THREAD_SANITIZER_DISPLAY_FILTER "VisualiserContext.*:VisualiserInEditor.*")
+find_library(TARQUELL_SOFTWARE_GL_DRIVER NAMES swrast_dri.so PATH_SUFFIXES dri
+    DOC "Mesa's software OpenGL driver, kept loaded through the address sanitizer's display check")
+if(NOT TARQUELL_SOFTWARE_GL_DRIVER)
+    set(TARQUELL_SOFTWARE_GL_DRIVER "")
+endif()
 
 add_custom_target(tarquell_sanitizer_checks)
 
@@ -132,17 +137,21 @@ add_custom_target(tarquell_sanitizer_checks)
 # ON_DISPLAY the run gets an X display of its own (tools/with-xvfb.sh), so its
 # window and OpenGL tests run rather than skip; Mesa then keeps its compiled
 # shaders in the build folder, and a test that skips fails the run: there it
-# can only skip for want of the display it was given.
+# can only skip for want of the display it was given. PRELOAD names a library
+# loaded into the run ahead of everything else (and so never unloaded).
 function(tarquell_add_sanitizer_check name target)
-    cmake_parse_arguments(PARSE_ARGV 2 check "ON_DISPLAY" "" "ENVIRONMENT")
+    cmake_parse_arguments(PARSE_ARGV 2 check "ON_DISPLAY" "PRELOAD" "ENVIRONMENT")
     set(failure "\\[  PASSED  \\] 0 tests")
+    set(command $<TARGET_FILE:${target}>)
+    if(check_PRELOAD)
+        set(command env LD_PRELOAD=${check_PRELOAD} ${command})
+    endif()
     if(check_ON_DISPLAY)
-        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/with-xvfb.sh $<TARGET_FILE:${target}>
-            ${check_UNPARSED_ARGUMENTS})
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/with-xvfb.sh ${command} ${check_UNPARSED_ARGUMENTS})
         list(APPEND check_ENVIRONMENT "MESA_SHADER_CACHE_DIR=${CMAKE_CURRENT_BINARY_DIR}/mesa-shader-cache")
         string(APPEND failure "|\\[  SKIPPED \\]")
     else()
-        add_test(NAME ${name} COMMAND ${target} ${check_UNPARSED_ARGUMENTS})
+        add_test(NAME ${name} COMMAND ${command} ${check_UNPARSED_ARGUMENTS})
     endif()
     set_tests_properties(${name} PROPERTIES
         LABELS sanitizer
@@ -171,11 +180,14 @@ function(tarquell_add_unit_test_sanitizer_check target)
                 "--gtest_filter=-CrashHandlerDeathTest.CrashOutsideOwnCodeLeavesNoReportAndReachesThePreviousHandler:FactoryPresetLevels.*"
                 ENVIRONMENT "GTEST_TOTAL_SHARDS=${TARQUELL_SANITIZER_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
         endforeach()
-        # Allocations get a full stack here: the OpenGL driver has no frame
-        # pointers, and its leaks are known only by their callers.
+        # Mesa's GLX library unloads the software renderer's driver when the
+        # display closes, leaving what the driver set up once (and still
+        # points to) unreachable by the time the leak check runs, and without
+        # names: the driver has no frame pointers to unwind through. Loaded
+        # ahead, the driver stays, and what it keeps stays reachable.
         tarquell_add_sanitizer_check(AddressSanitizerDisplayTests ${target} ON_DISPLAY
-            "--gtest_filter=${TARQUELL_ADDRESS_SANITIZER_DISPLAY_FILTER}"
-            ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:fast_unwind_on_malloc=0")
+            PRELOAD "${TARQUELL_SOFTWARE_GL_DRIVER}"
+            "--gtest_filter=${TARQUELL_ADDRESS_SANITIZER_DISPLAY_FILTER}")
     elseif(TARQUELL_SANITIZER STREQUAL "thread")
         tarquell_add_sanitizer_check(ThreadSanitizerConcurrencyTests ${target}
             "--gtest_filter=${TARQUELL_THREAD_SANITIZER_FILTER}")
