@@ -157,6 +157,12 @@ function(tarquell_add_sanitizer_check name target)
         LABELS sanitizer
         ENVIRONMENT "${TARQUELL_SANITIZER_ENVIRONMENT};${check_ENVIRONMENT};TARQUELL_DATA_ROOT=${CMAKE_CURRENT_BINARY_DIR}/data-root-${name}"
         FAIL_REGULAR_EXPRESSION "${failure}")
+    # JUCE opens display :0 when DISPLAY is unset, and the private display
+    # is often :0: a run without one beside it would open windows on it and
+    # die when it goes. So a check with a display runs alone.
+    if(check_ON_DISPLAY)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
     add_dependencies(tarquell_sanitizer_checks ${target})
 endfunction()
 
