@@ -98,7 +98,8 @@ if(TARQUELL_SANITIZER STREQUAL "address")
 elseif(TARQUELL_SANITIZER STREQUAL "thread")
     add_compile_options(-fsanitize=thread ${tarquell_sanitizer_common} -O1)
     add_link_options(-fsanitize=thread)
-    set(TARQUELL_SANITIZER_ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1${tarquell_symbolizer}")
+    set(TARQUELL_SANITIZER_ENVIRONMENT
+        "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan.supp${tarquell_symbolizer}")
 elseif(TARQUELL_SANITIZER STREQUAL "realtime")
     # Without sibling calls every lock call keeps its caller's frame: JUCE's
     # CriticalSection::enter would otherwise jump straight to the C library,
@@ -114,18 +115,54 @@ endif()
 set(TARQUELL_THREAD_SANITIZER_FILTER
     "*Concurrency.*:*Concurrency/*:Threaded*:*/Threaded*:LFOConcurrency.*:HarmonicWavetableConcurrency.*")
 
+# The tests of the unit suite that need an X display, run on one of their own
+# after the shards (where they skip): the visualiser on a real OpenGL context,
+# opened and closed fifty times while it renders and the audio thread writes
+# its scope rings, and the cheaper window tests. Under ThreadSanitizer only the
+# visualiser's: its render thread is the one the concurrency suites lack.
+set(TARQUELL_ADDRESS_SANITIZER_DISPLAY_FILTER
+    "Visualiser*:HostKeyboardFocus.*:PadlockBandInWindow.*:KnobMenuInWindow.*:OperatorSectionInWindow.*:ShaperAndEffectsInWindow.*")
+set(TARQUELL_THREAD_SANITIZER_DISPLAY_FILTER "VisualiserContext.*:VisualiserInEditor.*")
+find_library(TARQUELL_SOFTWARE_GL_DRIVER NAMES swrast_dri.so PATH_SUFFIXES dri
+    DOC "Mesa's software OpenGL driver, kept loaded through the address sanitizer's display check")
+if(NOT TARQUELL_SOFTWARE_GL_DRIVER)
+    set(TARQUELL_SOFTWARE_GL_DRIVER "")
+endif()
+
 add_custom_target(tarquell_sanitizer_checks)
 
 # Registers one run of target as a check of this build's sanitizer. A run that
 # selects no test fails: a filter that matches nothing must not pass silently.
-# Extra environment entries may follow the arguments after ENVIRONMENT.
+# Extra environment entries may follow the arguments after ENVIRONMENT. With
+# ON_DISPLAY the run gets an X display of its own (tools/with-xvfb.sh), so its
+# window and OpenGL tests run rather than skip; Mesa then keeps its compiled
+# shaders in the build folder, and a test that skips fails the run: there it
+# can only skip for want of the display it was given. PRELOAD names a library
+# loaded into the run ahead of everything else (and so never unloaded).
 function(tarquell_add_sanitizer_check name target)
-    cmake_parse_arguments(PARSE_ARGV 2 check "" "" "ENVIRONMENT")
-    add_test(NAME ${name} COMMAND ${target} ${check_UNPARSED_ARGUMENTS})
+    cmake_parse_arguments(PARSE_ARGV 2 check "ON_DISPLAY" "PRELOAD" "ENVIRONMENT")
+    set(failure "\\[  PASSED  \\] 0 tests")
+    set(command $<TARGET_FILE:${target}>)
+    if(check_PRELOAD)
+        set(command env LD_PRELOAD=${check_PRELOAD} ${command})
+    endif()
+    if(check_ON_DISPLAY)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/with-xvfb.sh ${command} ${check_UNPARSED_ARGUMENTS})
+        list(APPEND check_ENVIRONMENT "MESA_SHADER_CACHE_DIR=${CMAKE_CURRENT_BINARY_DIR}/mesa-shader-cache")
+        string(APPEND failure "|\\[  SKIPPED \\]")
+    else()
+        add_test(NAME ${name} COMMAND ${command} ${check_UNPARSED_ARGUMENTS})
+    endif()
     set_tests_properties(${name} PROPERTIES
         LABELS sanitizer
         ENVIRONMENT "${TARQUELL_SANITIZER_ENVIRONMENT};${check_ENVIRONMENT};TARQUELL_DATA_ROOT=${CMAKE_CURRENT_BINARY_DIR}/data-root-${name}"
-        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+        FAIL_REGULAR_EXPRESSION "${failure}")
+    # JUCE opens display :0 when DISPLAY is unset, and the private display
+    # is often :0: a run without one beside it would open windows on it and
+    # die when it goes. So a check with a display runs alone.
+    if(check_ON_DISPLAY)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
     add_dependencies(tarquell_sanitizer_checks ${target})
 endfunction()
 
@@ -149,8 +186,18 @@ function(tarquell_add_unit_test_sanitizer_check target)
                 "--gtest_filter=-CrashHandlerDeathTest.CrashOutsideOwnCodeLeavesNoReportAndReachesThePreviousHandler:FactoryPresetLevels.*"
                 ENVIRONMENT "GTEST_TOTAL_SHARDS=${TARQUELL_SANITIZER_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
         endforeach()
+        # Mesa's GLX library unloads the software renderer's driver when the
+        # display closes, leaving what the driver set up once (and still
+        # points to) unreachable by the time the leak check runs, and without
+        # names: the driver has no frame pointers to unwind through. Loaded
+        # ahead, the driver stays, and what it keeps stays reachable.
+        tarquell_add_sanitizer_check(AddressSanitizerDisplayTests ${target} ON_DISPLAY
+            PRELOAD "${TARQUELL_SOFTWARE_GL_DRIVER}"
+            "--gtest_filter=${TARQUELL_ADDRESS_SANITIZER_DISPLAY_FILTER}")
     elseif(TARQUELL_SANITIZER STREQUAL "thread")
         tarquell_add_sanitizer_check(ThreadSanitizerConcurrencyTests ${target}
             "--gtest_filter=${TARQUELL_THREAD_SANITIZER_FILTER}")
+        tarquell_add_sanitizer_check(ThreadSanitizerDisplayTests ${target} ON_DISPLAY
+            "--gtest_filter=${TARQUELL_THREAD_SANITIZER_DISPLAY_FILTER}")
     endif()
 endfunction()

@@ -1,5 +1,6 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/HostWindow.h"
+#include "support/AudioThread.h"
 #include "support/LogTail.h"
 #include "support/MessageLoop.h"
 
@@ -36,13 +37,16 @@ class VisualiserInEditor : public tq::test::WindowedEditorTest
 {
 };
 
-// A user opening and closing the window while the visualiser renders: each
-// close detaches a context that may be in the middle of a frame (the home
-// page's visualiser takes the software renderer a while). Crashes and
-// use-after-free show here and in the sanitizer runs; leaks in LeakSanitizer.
+// A user opening and closing the window while the visualiser renders and
+// the host plays: each close detaches a context that may be in the middle of
+// a frame (the home page's visualiser takes the software renderer a while),
+// while the audio thread keeps writing the scope rings the frames read.
+// Crashes and use-after-free show here and in the address sanitizer run,
+// leaks in its leak checker, races in the thread sanitizer run.
 TEST_F(VisualiserInEditor, OpeningAndClosingFiftyTimesWhileItRendersIsSafe)
 {
     tq::test::LogTail log;
+    tq::test::AudioThread audio(processor);
     int framesSeen = 0;
     for (int cycle = 0; cycle < 50 && !HasFailure(); ++cycle)
     {
@@ -52,9 +56,12 @@ TEST_F(VisualiserInEditor, OpeningAndClosingFiftyTimesWhileItRendersIsSafe)
         auto& visualiser = probe->visualiser();
         const auto& report = visualiser.getRenderReport();
 
-        // Until a context exists; then one more frame is asked for and the
-        // window closes while it may still be drawing.
-        for (int wait = 0; wait < 400 && report.contextsCreated.load() == 0; ++wait)
+        // Until a context exists (a sanitizer build takes its time); then one
+        // more frame is asked for and the window closes while it may still be
+        // drawing.
+        const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+        while (report.contextsCreated.load() == 0 &&
+               (juce::int32)(juce::Time::getMillisecondCounter() - giveUp) < 0)
         {
             visualiser.lastEditorPaintMs = juce::Time::getMillisecondCounter();
             tq::test::pumpMessages(5);
@@ -67,7 +74,10 @@ TEST_F(VisualiserInEditor, OpeningAndClosingFiftyTimesWhileItRendersIsSafe)
         probe.reset();
         window.reset();
     }
+    audio.stop();
     EXPECT_GT(framesSeen, 0);
+    EXPECT_GT(audio.blocks(), 0);
+    EXPECT_EQ(audio.nonFinite(), 0);
     for (const auto& line : log.newLines())
         EXPECT_FALSE(line.contains("Flubber")) << line;
 }

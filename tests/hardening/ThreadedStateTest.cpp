@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/processor/PluginProcessor.h"
+#include "support/AudioThread.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorSnapshot.h"
 #include "support/RandomState.h"
@@ -23,60 +24,6 @@ namespace
 constexpr int numUserPresets = 40;
 constexpr double automationSeconds = 0.5;
 constexpr double giveUpSeconds = 60.0; // the message thread stops waiting for a stuck worker
-
-// Renders on its own thread until stopped, with a note now and then, and
-// counts samples that are not finite.
-class AudioThread
-{
-public:
-    explicit AudioThread(TarquellProcessor& p)
-        : processor(p)
-    {
-        processor.prepareToPlay(48000.0, 256);
-        thread = std::thread([this] { run(); });
-    }
-
-    ~AudioThread() { stop(); }
-
-    void stop()
-    {
-        running = false;
-        if (thread.joinable())
-            thread.join();
-    }
-
-    int blocks() const { return numBlocks.load(); }
-    int nonFinite() const { return numNonFinite.load(); }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        midi.ensureSize(1024);
-        for (int block = 0; running; ++block)
-        {
-            midi.clear();
-            if (block % 4 == 0)
-                midi.addEvent(juce::MidiMessage::noteOn(1, 36 + (block * 7) % 48, (juce::uint8)100), 0);
-            if (block % 4 == 2)
-                midi.addEvent(juce::MidiMessage::noteOff(1, 36 + ((block - 2) * 7) % 48), 17);
-            processor.processBlock(buffer, midi);
-
-            int bad = 0;
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    bad += std::isfinite(buffer.getSample(channel, i)) ? 0 : 1;
-            numNonFinite += bad;
-            ++numBlocks;
-        }
-    }
-
-    TarquellProcessor& processor;
-    std::atomic<bool> running{ true };
-    std::atomic<int> numBlocks{ 0 }, numNonFinite{ 0 };
-    std::thread thread;
-};
 
 // Runs body on the message thread (this one) with the message loop turning
 // in between, for about the given time or until stop says so.
@@ -148,7 +95,7 @@ using PresetRescanConcurrency = ThreadedFixture;
 
 TEST_F(ThreadedState, StateSetFromAWorkerThreadWhileAudioRunsAndThePresetsRescan)
 {
-    AudioThread audio(processor);
+    tq::test::AudioThread audio(processor);
     auto worker = restoreStatesOnAWorker(60);
 
     int rescans = 0;
@@ -182,7 +129,7 @@ TEST_F(ThreadedState, StateSetFromAWorkerThreadWhileAudioRunsAndThePresetsRescan
 // while each restore clears that history.
 TEST_F(ThreadedState, StateSetFromAWorkerThreadWhileTheUserTurnsKnobs)
 {
-    AudioThread audio(processor);
+    tq::test::AudioThread audio(processor);
     auto worker = restoreStatesOnAWorker(60);
 
     juce::Random random(6);
@@ -198,7 +145,7 @@ TEST_F(ThreadedState, StateSetFromAWorkerThreadWhileTheUserTurnsKnobs)
 
 TEST_F(ThreadedState, StateSavedOnAWorkerThreadWhileParametersMoveIsAlwaysWhole)
 {
-    AudioThread audio(processor);
+    tq::test::AudioThread audio(processor);
     std::atomic<bool> done{ false };
     std::vector<juce::MemoryBlock> saved(40);
     std::thread worker(
@@ -239,7 +186,7 @@ TEST_F(ThreadedState, StateSavedOnAWorkerThreadWhileParametersMoveIsAlwaysWhole)
 
 TEST_F(PresetRescanConcurrency, ProgramChangesFromAHostThreadWhileThePresetsRescan)
 {
-    AudioThread audio(processor);
+    tq::test::AudioThread audio(processor);
     std::atomic<bool> done{ false };
     std::thread host(
         [&]
@@ -279,7 +226,7 @@ TEST(AutomationConcurrency, ParametersMovedFromSeveralThreadsWhileRenderingKeepT
 {
     const tq::test::ScopedTempDataRoot dataRoot;
     TarquellProcessor processor;
-    AudioThread audio(processor);
+    tq::test::AudioThread audio(processor);
 
     constexpr int numMovers = 3;
     const auto parameters = processor.getParameters();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BusyRender.h"
+#include "EditorDuringRender.h"
 #include "RealtimeGuard.h"
 #include "support/MessageLoop.h"
 
@@ -35,6 +36,21 @@ TEST_F(RealtimeSafety, TheCallbackNeverAllocatesFreesOrBlocks)
 
     rt::resetViolations();
     rt::renderBusySeconds(processor, 5, renderGuarded);
+    const auto violations = rt::violations();
+    EXPECT_EQ(violations.count, 0) << "first: " << (violations.first ? violations.first : "");
+}
+
+// The visualiser's only cost to the audio thread is the scope rings' writes:
+// its analysis, uploads and drawing all run on the message and render threads.
+TEST_F(RealtimeSafety, TheCallbackStaysCleanWhileTheEditorDrawsTheVisualiser)
+{
+    rt::renderBusySeconds(processor, 1, rt::renderPlain);
+
+    rt::resetViolations();
+    const auto rendered = rt::renderBusyWithEditorOpen(processor, 3, renderGuarded);
+    if (!rendered.displayed)
+        GTEST_SKIP() << "needs a display";
+    EXPECT_GE(rendered.framesDuringAudio, 3) << "the visualiser did not draw alongside";
     const auto violations = rt::violations();
     EXPECT_EQ(violations.count, 0) << "first: " << (violations.first ? violations.first : "");
 }

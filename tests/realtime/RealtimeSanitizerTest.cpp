@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BusyRender.h"
+#include "EditorDuringRender.h"
 
 #include <mutex>
 
@@ -46,6 +47,18 @@ TEST(RealtimeSanitizer, AutomatingTheLFOWavesWithTheEditorOpenNeverAllocatesLock
     const std::unique_ptr<juce::AudioProcessorEditor> editor(busy.processor.createEditor());
     rt::renderBesideTheMessageLoop(busy.processor, 1, rt::renderAutomatingWaves);
     rt::renderBesideTheMessageLoop(busy.processor, 5, renderNonblockingAutomatingWaves);
+}
+
+// With the editor open the visualiser draws on threads of its own; the audio
+// callback only writes the scope rings it reads.
+TEST(RealtimeSanitizer, TheCallbackStaysCleanWhileTheEditorDrawsTheVisualiser)
+{
+    rt::BusyProcessor busy;
+    rt::renderBusySeconds(busy.processor, 1, rt::renderPlain);
+    const auto rendered = rt::renderBusyWithEditorOpen(busy.processor, 3, renderNonblocking);
+    if (!rendered.displayed)
+        GTEST_SKIP() << "needs a display";
+    EXPECT_GE(rendered.framesDuringAudio, 3) << "the visualiser did not draw alongside";
 }
 
 // The check above only means something if the sanitizer is live and the
