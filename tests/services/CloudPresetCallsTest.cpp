@@ -247,4 +247,3 @@ TEST_F(CloudPresetCalls, WithoutSettingsNothingIsSentAndNothingFails)
     EXPECT_FALSE(tq::CloudPresetManager::getDeletionsFile().exists());
     EXPECT_TRUE(service.requests().isEmpty());
 }
-
