@@ -10,7 +10,14 @@ namespace
 {
 constexpr int barHeight = 26;
 constexpr int headerHeight = 16; // caption strip at the top of each frame
+constexpr float panelCorner = 8.0f;
 constexpr int bannerWidth = 180;
+
+// How far a drop shadow reaches beyond the shape it is drawn for.
+int shadowReach(const juce::DropShadow& shadow)
+{
+    return shadow.radius + juce::jmax(std::abs(shadow.offset.x), std::abs(shadow.offset.y)) + 1;
+}
 
 juce::Point<int> onEllipse(juce::Point<int> centre, float rx, float ry, float angleDegrees)
 {
@@ -207,27 +214,41 @@ void TarquellEditor::paint(juce::Graphics& g)
     if (!advancedPage || presetOverlayOpen)
         return;
 
+    // Most paints cover a small part of the page (a knob, a playhead, the
+    // timer's single pixel): a panel or padlock away from it is not drawn,
+    // as its paths and shadows cost the same clipped or not.
     const int algorithm = readIntParameter(processor, tq::paramIds::fmAlgo);
+    const int reach = juce::jmax(shadowReach(shadowStyles[0]), shadowReach(shadowStyles[1]));
     for (int i = 0; i < numSections; ++i)
-        paintSectionPanel(g, i, sectionCaption(i, algorithm));
+        if (g.clipRegionIntersects(sectionFrames[(size_t)i].expanded(reach)))
+            paintSectionPanel(g, i, sectionCaption(i, algorithm));
     for (int i = 0; i < numSections; ++i)
-        paintPadlock(g, i);
+        if (g.clipRegionIntersects(padlockBox(i).getSmallestIntegerContainer().expanded(2)))
+            paintPadlock(g, i);
 }
 
 void TarquellEditor::paintSectionPanel(juce::Graphics& g, int index, const juce::String& caption)
 {
     const auto frame = sectionFrames[(size_t)index].toFloat();
     juce::Path outline;
-    outline.addRoundedRectangle(frame, 8.0f);
-    ShadowCache::drawForPath(g, shadowStyles[0], outline);
-    ShadowCache::drawForPath(g, shadowStyles[1], outline);
+    outline.addRoundedRectangle(frame, panelCorner);
+    // The shadows fall outside the outline, and the fill covers what falls
+    // inside: a paint within the panel (a knob's needle, a playhead) skips
+    // them. Half the corner in from the edges is clear of the rounding.
+    if (!frame.reduced(panelCorner / 2.0f).contains(g.getClipBounds().toFloat()))
+    {
+        ShadowCache::drawForPath(g, shadowStyles[0], outline);
+        ShadowCache::drawForPath(g, shadowStyles[1], outline);
+    }
     g.setColour(themeColour(0));
     g.fillPath(outline);
 
     const auto header = frame.withHeight(juce::jmin(frame.getHeight(), (float)headerHeight));
+    if (!g.clipRegionIntersects(header.getSmallestIntegerContainer()))
+        return;
     juce::Path strip;
-    strip.addRoundedRectangle(header.getX(), header.getY(), header.getWidth(), header.getHeight(), 8.0f, 8.0f,
-                              true, true, false, false);
+    strip.addRoundedRectangle(header.getX(), header.getY(), header.getWidth(), header.getHeight(),
+                              panelCorner, panelCorner, true, true, false, false);
     g.setColour(themeColour(8));
     g.fillPath(strip);
 

@@ -18,6 +18,7 @@
 #include "editor/sections/VolumeShaperSection.h"
 #include "editor/visualiser/FlubberVisualizer.h"
 #include "editor/widgets/ModSlider.h"
+#include "editor/widgets/SharedTimer.h"
 #include "generator/PatchGenerator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,7 +35,7 @@
 class TarquellEditor : public juce::AudioProcessorEditor,
                        public juce::DragAndDropContainer,
                        public ModSliderContextProvider,
-                       private juce::Timer
+                       private SharedTimer
 {
 public:
     explicit TarquellEditor(TarquellProcessor& processor);
@@ -150,6 +151,9 @@ private:
     SaveOverlay saveOverlay;
     bool saveOverlayOpen = false;
     UpdateOverlay updateOverlay;
+
+    // The clock of the panels' timers ticks on this window's frames.
+    SharedTimer::FrameSource frames{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TarquellEditor)
 };

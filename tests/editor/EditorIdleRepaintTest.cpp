@@ -54,7 +54,7 @@ TEST_F(EditorIdleRepaint, WithNothingChangingTheTimersRepaintOnlyTheKeepAlivePix
         {
             editor.timerCallback();
             for (const auto& owner : timers)
-                owner.timer->timerCallback();
+                owner.timerCallback();
         }
         // Whatever else the message loop delivers in the meantime.
         tq::test::pumpMessages(300);

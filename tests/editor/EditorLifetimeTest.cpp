@@ -39,8 +39,7 @@ TEST_F(EditorLifetime, OpeningAndClosingTwoHundredTimesLeavesNoTimerOrListenerBe
             // A text field's own blink timer runs only while it is being edited.
             const bool insideTextField =
                 owner.component->findParentComponentOfClass<juce::TextEditor>() != nullptr;
-            EXPECT_TRUE(insideTextField || owner.timer->isTimerRunning())
-                << owner.component->getComponentID();
+            EXPECT_TRUE(insideTextField || owner.isTimerRunning()) << owner.component->getComponentID();
             owners.emplace_back(owner.component);
         }
         timerOwnersSeen = owners.size();

@@ -19,13 +19,28 @@ juce::Image paintWhole(juce::Component& component)
     return image;
 }
 
+bool TimerOwner::isTimerRunning() const
+{
+    return timer != nullptr ? timer->isTimerRunning() : sharedTimer->isTimerRunning();
+}
+
+void TimerOwner::timerCallback() const
+{
+    if (timer != nullptr)
+        timer->timerCallback();
+    else
+        sharedTimer->timerCallback();
+}
+
 std::vector<TimerOwner> timerOwningDescendants(juce::Component& root)
 {
     std::vector<TimerOwner> owners;
     for (auto* child : root.getChildren())
     {
         if (auto* timer = dynamic_cast<juce::Timer*>(child))
-            owners.push_back({ child, timer });
+            owners.push_back({ child, timer, nullptr });
+        else if (auto* shared = dynamic_cast<SharedTimer*>(child))
+            owners.push_back({ child, nullptr, shared });
         const auto below = timerOwningDescendants(*child);
         owners.insert(owners.end(), below.begin(), below.end());
     }

@@ -2,6 +2,7 @@
 
 #include "core/processor/ParameterIds.h"
 #include "editor/TarquellEditor.h"
+#include "editor/widgets/SharedTimer.h"
 #include "support/TempDataRoot.h"
 
 #include <gtest/gtest.h>
@@ -110,11 +111,16 @@ bool displayAvailable();
 // paint would draw it.
 juce::Image paintWhole(juce::Component& component);
 
-// A component below root that runs a juce::Timer of its own.
+// A component below root that runs a timer of its own: a juce::Timer or a
+// tick of the shared clock.
 struct TimerOwner
 {
     juce::Component* component;
-    juce::Timer* timer;
+    juce::Timer* timer = nullptr;
+    SharedTimer* sharedTimer = nullptr;
+
+    bool isTimerRunning() const;
+    void timerCallback() const;
 };
 
 // Every timer-owning component below root (root itself not included: the

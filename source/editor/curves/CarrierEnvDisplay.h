@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/widgets/SharedTimer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -8,7 +10,7 @@
 // handles: the attack peak, the decay/sustain corner and the release end.
 // Dragging a handle sets its parameters inside host change gestures that last
 // exactly as long as the drag. Message thread only.
-class CarrierEnvDisplay : public juce::Component, public juce::Timer
+class CarrierEnvDisplay : public juce::Component, public SharedTimer
 {
 public:
     explicit CarrierEnvDisplay(juce::AudioProcessorValueTreeState& state);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/widgets/SharedTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -13,7 +15,7 @@ class HarmonicWavetable;
 // harmonic i + 1. A click or drag sets the bar under the pointer to the
 // pointer's height. The timer keeps the table's wavetable current when someone
 // else (the processor's parameter listener) marks it dirty. Message thread only.
-class HarmonicEditor : public juce::Component, public juce::Timer
+class HarmonicEditor : public juce::Component, public SharedTimer
 {
 public:
     // table is not owned and must outlive the editor.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/widgets/SharedTimer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -7,7 +9,7 @@
 // The pitch envelope (PENV_AMT, PENV_A..PENV_R) as a read-only graph around a
 // zero line: a positive amount rises above it, a negative one falls below.
 // Shows "OFF" while the envelope is switched off. Message thread only.
-class PitchEnvDisplay : public juce::Component, public juce::Timer
+class PitchEnvDisplay : public juce::Component, public SharedTimer
 {
 public:
     explicit PitchEnvDisplay(juce::AudioProcessorValueTreeState& state);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/widgets/SharedTimer.h"
 #include "engine/RelaxedAtomic.h"
 #include "engine/VolumeShaper.h"
 
@@ -12,7 +13,7 @@
 // edits 8 groups of 4 steps. Its timer repaints only what changed: the two
 // playhead columns while the shaper runs, the whole graph when the steps do.
 // Message thread only; the phase is the one value the audio thread writes.
-class ShaperDisplay : public juce::Component, public juce::Timer
+class ShaperDisplay : public juce::Component, public SharedTimer
 {
 public:
     // steps and phase are not owned and must outlive the display.

@@ -3,6 +3,7 @@
 #include "editor/curves/CarrierEnvDisplay.h"
 #include "editor/sections/OperatorControls.h"
 #include "editor/widgets/ModSlider.h"
+#include "editor/widgets/SharedTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,7 +20,7 @@ class HarmonicWavetable;
 // switches, drift, noise and spread, and the envelope as knobs and as a graph
 // with draggable handles. Its harmonic view replaces the upper knobs and the
 // graph with the 32 bars of the custom wave. Message thread only.
-class CarrierSection : public juce::Component, public juce::Timer
+class CarrierSection : public juce::Component, public SharedTimer
 {
 public:
     CarrierSection(juce::AudioProcessorValueTreeState& apvts, TarquellProcessor& processor,

@@ -2,6 +2,7 @@
 
 #include "editor/sections/SectionControls.h"
 #include "editor/widgets/ModSlider.h"
+#include "editor/widgets/SharedTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,7 +14,7 @@
 // centred in the panel. A caption shows its knob's value text while the knob
 // is hovered or dragged. The panels draw nothing themselves. Message thread
 // only.
-class EffectPanel : public juce::Component, public juce::Timer
+class EffectPanel : public juce::Component, public SharedTimer
 {
 public:
     static constexpr int numKnobs = 5;

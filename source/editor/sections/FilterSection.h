@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/widgets/ModSlider.h"
+#include "editor/widgets/SharedTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,7 +9,7 @@
 
 // The voice filter's panel: its switch, type, cutoff and resonance. Message
 // thread only.
-class FilterSection : public juce::Component, public juce::Timer
+class FilterSection : public juce::Component, public SharedTimer
 {
 public:
     explicit FilterSection(juce::AudioProcessorValueTreeState& apvts);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/widgets/ModSlider.h"
+#include "editor/widgets/SharedTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,7 +10,7 @@
 
 // The panel of the global voice settings: the mono and retrigger switches,
 // portamento, drive, fold and volume. Message thread only.
-class GlobalSection : public juce::Component, public juce::Timer
+class GlobalSection : public juce::Component, public SharedTimer
 {
 public:
     explicit GlobalSection(juce::AudioProcessorValueTreeState& apvts);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/widgets/ModSlider.h"
+#include "editor/widgets/SharedTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,7 +10,7 @@
 
 // The four macro knobs (the editor captions the panel "Macros"): Vortex,
 // Helix, Plasma and the macro time scale. Message thread only.
-class ModMatrixSection : public juce::Component, public juce::Timer
+class ModMatrixSection : public juce::Component, public SharedTimer
 {
 public:
     explicit ModMatrixSection(juce::AudioProcessorValueTreeState& apvts);

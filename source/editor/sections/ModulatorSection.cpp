@@ -118,6 +118,5 @@ void ModulatorSection::resized()
 void ModulatorSection::timerCallback()
 {
     operatorControls.refresh();
-    sectionControls::showCaptionOrValue(levelLabel, level, "Level",
-                                        sectionText::percent((float)level.getValue()));
+    sectionControls::showCaptionOrValue(levelLabel, level, "Level", sectionText::percent);
 }

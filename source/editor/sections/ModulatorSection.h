@@ -2,6 +2,7 @@
 
 #include "editor/sections/OperatorControls.h"
 #include "editor/widgets/ModSlider.h"
+#include "editor/widgets/SharedTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,7 +17,7 @@ class HarmonicWavetable;
 // The panel of one modulator operator on the advanced page: its wave, on
 // switch, tuning, level and envelope, or in its harmonic view the 32 bars of
 // its custom wave in place of the knobs. Message thread only.
-class ModulatorSection : public juce::Component, public juce::Timer
+class ModulatorSection : public juce::Component, public SharedTimer
 {
 public:
     // prefix "MOD1" or "MOD2" with envelopePrefix "ENV1" or "ENV2" and the

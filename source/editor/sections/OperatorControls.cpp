@@ -274,9 +274,6 @@ void OperatorControls::refresh()
     }
 
     for (size_t i = 0; i < 4; ++i)
-    {
-        const float v = (float)envelopeKnobs[i].getValue();
         sectionControls::showCaptionOrValue(envelopeLabels[i], envelopeKnobs[i], envelopeCaptions[i],
-                                            i == 2 ? sectionText::level(v) : sectionText::time(v));
-    }
+                                            i == 2 ? sectionText::level : sectionText::time);
 }

@@ -2,6 +2,7 @@
 
 #include "editor/curves/PitchEnvDisplay.h"
 #include "editor/widgets/ModSlider.h"
+#include "editor/widgets/SharedTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,7 +11,7 @@
 
 // The pitch envelope's panel: its switch, the amount and the four times
 // above a read-only graph of the envelope. Message thread only.
-class PitchEnvSection : public juce::Component, public juce::Timer
+class PitchEnvSection : public juce::Component, public SharedTimer
 {
 public:
     explicit PitchEnvSection(juce::AudioProcessorValueTreeState& apvts);

@@ -46,6 +46,15 @@ void showCaptionOrValue(juce::Label& label, const juce::Slider& knob, const juce
     label.setText(knob.isMouseOverOrDragging() ? valueText : caption, juce::dontSendNotification);
 }
 
+void showCaptionOrValue(juce::Label& label, const juce::Slider& knob, const juce::String& caption,
+                        juce::String (*valueText)(float))
+{
+    if (knob.isMouseOverOrDragging())
+        label.setText(valueText((float)knob.getValue()), juce::dontSendNotification);
+    else
+        label.setText(caption, juce::dontSendNotification);
+}
+
 std::unique_ptr<juce::SliderParameterAttachment> addCaptionedKnob(juce::Component& owner, ModSlider& knob,
                                                                   juce::Label& label,
                                                                   juce::AudioProcessorValueTreeState& apvts,
@@ -62,7 +71,7 @@ std::unique_ptr<juce::SliderParameterAttachment> addCaptionedKnob(juce::Componen
 
 void showCaptionOrValue(juce::Label& label, const juce::Slider& knob, const CaptionedKnob& entry)
 {
-    showCaptionOrValue(label, knob, entry.caption, entry.valueText((float)knob.getValue()));
+    showCaptionOrValue(label, knob, entry.caption, entry.valueText);
 }
 
 juce::Array<juce::Rectangle<int>> columns(juce::Rectangle<int> row, int count)

@@ -19,7 +19,8 @@ void setUpKnob(juce::Slider& knob, int dragPixels = 200);
 
 // setUpKnob, plus what a modulatable knob needs: the parameter tree, its
 // modulation destination, the parameter it resets from its menu, room to
-// draw its modulation ring outside its bounds and its own 20 Hz timer.
+// draw its modulation ring outside its bounds and its 20 Hz timer (on the
+// clock all knobs share).
 void setUpModKnob(ModSlider& knob, juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId,
                   tq::LFODest destination, int dragPixels = 200);
 
@@ -35,6 +36,11 @@ void setUpCombo(juce::ComboBox& combo, const juce::StringArray& items);
 // under the mouse or being dragged. Only a changed text repaints.
 void showCaptionOrValue(juce::Label& label, const juce::Slider& knob, const juce::String& caption,
                         const juce::String& valueText);
+
+// The same with the value text made from the knob's value only when it is
+// shown: the sections' timers ask for every label on every tick.
+void showCaptionOrValue(juce::Label& label, const juce::Slider& knob, const juce::String& caption,
+                        juce::String (*valueText)(float));
 
 // A modulatable knob with a caption label under it, as the sections' tables
 // list them: the value text replaces the caption while the knob is touched.

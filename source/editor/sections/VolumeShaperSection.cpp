@@ -213,8 +213,7 @@ void VolumeShaperSection::timerCallback()
         division.setValue((double)sync, juce::dontSendNotification);
     refreshSyncMode();
 
-    sectionControls::showCaptionOrValue(depthCaption, depth, "Depth",
-                                        sectionText::percent((float)depth.getValue()));
+    sectionControls::showCaptionOrValue(depthCaption, depth, "Depth", sectionText::percent);
 
     const int match = findMatchingShape();
     if (match != shapeBox.getSelectedItemIndex())

@@ -2,6 +2,7 @@
 
 #include "editor/curves/ShaperDisplay.h"
 #include "editor/widgets/ModSlider.h"
+#include "editor/widgets/SharedTimer.h"
 #include "engine/RelaxedAtomic.h"
 #include "engine/VolumeShaper.h"
 
@@ -15,7 +16,7 @@
 // list of stock shapes that follows the steps. A drag on the graph writes the
 // step parameters inside host change gestures that close when the mouse is
 // released. Message thread only.
-class VolumeShaperSection : public juce::Component, public juce::Timer
+class VolumeShaperSection : public juce::Component, public SharedTimer
 {
 public:
     // steps and phase are the processor's and must outlive the section.

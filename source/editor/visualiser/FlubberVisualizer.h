@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/visualiser/ScopeAnalysis.h"
+#include "editor/widgets/SharedTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
@@ -21,7 +22,7 @@ struct ScopeRing;
 // current (JUCE's render thread, or the message thread while it detaches the
 // context, with rendering stopped). The render side reads nothing of the
 // component itself: the message thread publishes what it needs as atomics.
-class FlubberVisualizer : public juce::Component, public juce::OpenGLRenderer, public juce::Timer
+class FlubberVisualizer : public juce::Component, public juce::OpenGLRenderer, public SharedTimer
 {
 public:
     FlubberVisualizer(ScopeRing* left, ScopeRing* right);

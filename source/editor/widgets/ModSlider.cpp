@@ -17,6 +17,14 @@ constexpr float amountOnDrop = 0.5f;
 // A change smaller than this leaves the drawing as it was.
 constexpr float repaintTolerance = 1.0e-4f;
 
+bool hiddenInItsWindow(const juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
+            return true;
+    return false;
+}
+
 float finiteOr(float value, float fallback)
 {
     return std::isfinite(value) ? value : fallback;
@@ -471,6 +479,13 @@ ModSlider::RingState ModSlider::ringState()
 
 void ModSlider::timerCallback()
 {
+    // A knob of the page not shown (the home page's behind the advanced one,
+    // and the other way round) has nothing to draw; its first paint when
+    // shown again draws what is current. (Not isShowing: on Linux that asks
+    // the X server whether the window is minimised, a round trip per knob.)
+    if (getPeer() != nullptr && hiddenInItsWindow(*this))
+        return;
+
     const auto now = ringState();
     const bool pickMode = context != nullptr && context->pickMode;
 

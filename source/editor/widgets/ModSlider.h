@@ -2,6 +2,7 @@
 
 #include "editor/widgets/ModSliderContext.h"
 #include "editor/widgets/ModulationSlots.h"
+#include "editor/widgets/SharedTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,7 @@
 // modulated value; an arc's end can be dragged to change that slot's amount,
 // an LFO dragged from the LFO section onto the knob routes it here, and the
 // right-click menu removes routings or resets the value. Message thread only.
-class ModSlider : public juce::Slider, public juce::DragAndDropTarget, public juce::Timer
+class ModSlider : public juce::Slider, public juce::DragAndDropTarget, public SharedTimer
 {
 public:
     static constexpr int resetItemId = 100;
