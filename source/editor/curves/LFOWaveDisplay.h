@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/widgets/SharedTimer.h"
 #include "engine/CurvePoint.h"
 #include "engine/LFO.h"
 
@@ -18,7 +19,7 @@
 // Message thread only. The points are read as copies taken under the LFO's
 // mutex and changed through tq::LFO::setCurvePoints, except the one tension a
 // handle drag writes under that mutex.
-class LFOWaveDisplay : public juce::Component, public juce::Timer
+class LFOWaveDisplay : public juce::Component, public SharedTimer
 {
 public:
     LFOWaveDisplay();

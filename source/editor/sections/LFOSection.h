@@ -24,7 +24,7 @@ struct ModSliderContext;
 // wave changes on whichever thread makes them; this panel takes the marks on
 // the message thread and replaces the curves in the undo step of the wave
 // change, so that undoing it brings a drawn curve back. Message thread only.
-class LFOSection : public juce::Component, public juce::Timer
+class LFOSection : public juce::Component, public SharedTimer
 {
 public:
     LFOSection(juce::AudioProcessorValueTreeState& apvts, TarquellProcessor& processor);
