@@ -31,8 +31,9 @@ int coarseOf(float value, float modulation) noexcept
 }
 } // namespace
 
-FMVoice::FMVoice(EngineParams& engineParams)
+FMVoice::FMVoice(EngineParams& engineParams, SeedSequence& seeds)
     : engine(engineParams)
+    , lane(seeds)
     // A copy: the stolen lane is overwritten before it first plays, and its
     // oscillators must not draw random seeds of their own, which would move
     // the seeds of every voice made after this one.

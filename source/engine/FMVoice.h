@@ -5,6 +5,7 @@
 #include "engine/LFO.h"
 #include "engine/LastResult.h"
 #include "engine/Oscillator.h"
+#include "engine/SeedSequence.h"
 #include "engine/ShapingStages.h"
 #include "engine/StateVariableFilter.h"
 
@@ -36,7 +37,9 @@ public:
         Mix
     };
 
-    explicit FMVoice(EngineParams& engineParams);
+    // The voice's oscillators draw their seeds from `seeds`, which the
+    // synthesiser's voices share so that all its oscillators differ.
+    FMVoice(EngineParams& engineParams, SeedSequence& seeds);
     ~FMVoice() override;
 
     bool canPlaySound(juce::SynthesiserSound* sound) override;
@@ -115,6 +118,11 @@ private:
     // stolen, which fades out beside the new one over the following samples.
     struct Lane
     {
+        explicit Lane(SeedSequence& seeds)
+            : osc{ Oscillator(seeds), Oscillator(seeds), Oscillator(seeds), Oscillator(seeds) }
+        {
+        }
+
         std::array<Oscillator, 4> osc; // modulator 1, modulator 2, carrier left, carrier right
         float feedback = 0.0f;
         std::array<Envelope, 4> env;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <type_traits>
 
@@ -34,15 +33,6 @@ const std::array<float, sineTableSize + 1>& sineTable()
         return t;
     }();
     return table;
-}
-
-// Every oscillator draws its seeds from here, so oscillators built one after
-// another differ but a run of the process is reproducible.
-std::atomic<std::uint32_t> seedCounter{ 0x12345678u };
-
-std::uint32_t nextSeed() noexcept
-{
-    return seedCounter.fetch_add(0x9E3779B9u);
 }
 
 double frac(double v) noexcept
@@ -105,11 +95,11 @@ double polyBlep(double t, double dt) noexcept
     return 0.0;
 }
 
-Oscillator::Oscillator() noexcept
+Oscillator::Oscillator(SeedSequence& seeds) noexcept
 {
-    noiseState = nextSeed();
-    driftRate = 0.1 + 0.8 * (double)(nextSeed() & 0xFFFFu) / 65535.0;
-    driftState = nextSeed();
+    noiseState = seeds.next();
+    driftRate = 0.1 + 0.8 * (double)(seeds.next() & 0xFFFFu) / 65535.0;
+    driftState = seeds.next();
 }
 
 double Oscillator::square(double t, double dt) const noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SeedSequence.h"
+
 #include <cstdint>
 
 namespace tq
@@ -30,7 +32,8 @@ public:
         Noise
     };
 
-    Oscillator() noexcept;
+    // Takes its noise and drift seeds from the next three of the sequence.
+    explicit Oscillator(SeedSequence& seeds) noexcept;
 
     // Advances one sample and returns it; pm is phase modulation in radians.
     float tick(double pm) noexcept;

@@ -11,9 +11,8 @@
 // TARQUELL_REFERENCE_RENDERS names a folder, a render missing from it is
 // written there and one present is compared with it: rendering once with the
 // engine as it was and again after a change proves that the change kept the
-// output. The renders are reproducible only in a process of their own, since
-// every oscillator draws its random seeds from a process-wide sequence: run
-// this test alone (--gtest_filter), as ctest does.
+// output. Every processor draws its oscillators' seeds from a sequence of its
+// own, so the renders do not depend on what the process made before.
 
 namespace
 {

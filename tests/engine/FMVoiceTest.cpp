@@ -75,9 +75,9 @@ TEST(FMVoice, PitchFollowsTheOperatorFrequencyRule)
 
 // ---- Determinism ---------------------------------------------------------------
 
-// A patch that runs every stage: both private LFOs, noise, spread, filter,
-// fold, drive and a stolen voice. Drift and the Noise wave are left out: they
-// draw from the process-wide seed counter, so fresh voices differ by design.
+// A patch that runs every stage: both private LFOs, noise, drift, spread,
+// filter, fold, drive and a stolen voice. Each rig's voices draw their seeds
+// from a sequence of the rig's own, so two rigs play the same drift.
 std::vector<float> renderRichPatch(int algorithm, bool sync)
 {
     VoiceRig rig;
@@ -96,6 +96,7 @@ std::vector<float> renderRichPatch(int algorithm, bool sync)
     rig.set(&P::carNoise, 0.2f);
     rig.set(&P::carSpread, 0.5f);
     rig.set(&P::dispAmt, 0.4f);
+    rig.set(&P::carDrift, 0.6f);
     rig.set(&P::drive, 3.0f);
     rig.set(&P::penvOn, 1.0f);
     rig.set(&P::penvAmt, 12.0f);
@@ -678,7 +679,8 @@ TEST(FMVoice, ExtremeModulationAndOperatorsFarAboveNyquistStayFiniteAndBounded)
 TEST(FMVoice, AcceptsOnlyItsOwnSoundAndFreesItselfWhenTheCarrierEnds)
 {
     EngineParams engine;
-    tq::FMVoice voice(engine);
+    tq::SeedSequence seeds;
+    tq::FMVoice voice(engine, seeds);
     tq::FMSound fm;
     struct OtherSound : juce::SynthesiserSound
     {

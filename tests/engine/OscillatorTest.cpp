@@ -14,7 +14,8 @@ constexpr double twoPi = 6.283185307179586476925286766559;
 
 Oscillator oscillatorAt(int wave, double increment)
 {
-    Oscillator o;
+    tq::SeedSequence seeds;
+    Oscillator o(seeds);
     o.waveType = wave;
     o.increment = increment;
     o.frequency = increment * o.sampleRate;
@@ -93,12 +94,26 @@ TEST(Oscillator, NoiseAndDriftNeverLockAtZero)
     EXPECT_NE(o.tick(0.0), first);
 }
 
-TEST(Oscillator, OscillatorsBuiltInTurnDrawDifferentSeeds)
+// Oscillators of one synthesiser differ; every synthesiser's start alike.
+TEST(Oscillator, OscillatorsOfOneSequenceDifferAndEverySequenceStartsAlike)
 {
-    Oscillator a, b;
+    tq::SeedSequence seeds;
+    Oscillator a(seeds), b(seeds);
     EXPECT_NE(a.noiseState, b.noiseState);
     EXPECT_NE(a.driftState, b.driftState);
+    EXPECT_NE(a.driftRate, b.driftRate);
     EXPECT_NE(a.noiseState, a.driftState);
+
+    EXPECT_EQ(a.noiseState, 0x12345678u);
+    EXPECT_EQ(a.driftState, 0x12345678u + 2u * 0x9E3779B9u);
+    EXPECT_EQ(b.noiseState, 0x12345678u + 3u * 0x9E3779B9u);
+
+    tq::SeedSequence other;
+    Oscillator c(other), d(other);
+    EXPECT_EQ(c.noiseState, a.noiseState);
+    EXPECT_EQ(c.driftRate, a.driftRate);
+    EXPECT_EQ(c.driftState, a.driftState);
+    EXPECT_EQ(d.noiseState, b.noiseState);
 }
 
 // A synced oscillator must be where it would be had it restarted at the

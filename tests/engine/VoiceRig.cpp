@@ -46,8 +46,9 @@ VoiceRig::VoiceRig(double rate, int block)
     engine.mod2Wavetable = &wavetables[1];
     engine.carWavetable = &wavetables[2];
 
+    SeedSequence seeds;
     for (int i = 0; i < numVoices; ++i)
-        synth.addVoice(new FMVoice(engine));
+        synth.addVoice(new FMVoice(engine, seeds));
     synth.addSound(new FMSound());
     synth.setNoteStealingEnabled(true);
     synth.setCurrentPlaybackSampleRate(sampleRate);

@@ -30,8 +30,11 @@ TarquellProcessor::TarquellProcessor()
     engineParams.carWavetable = &carHarmonics;
 
     synth.addSound(new tq::FMSound());
+    // A sequence of the instance's own: its noise and drift do not depend on
+    // how many instances the process made before it.
+    tq::SeedSequence seeds;
     for (int i = 0; i < numVoices; ++i)
-        synth.addVoice(new tq::FMVoice(engineParams));
+        synth.addVoice(new tq::FMVoice(engineParams, seeds));
     synth.setNoteStealingEnabled(true);
 
     addParameterListeners();
