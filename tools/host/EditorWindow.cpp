@@ -30,14 +30,22 @@ juce::Result EditorWindow::open(juce::AudioPluginInstance& plugin, std::unique_p
     if (editor == nullptr)
         return juce::Result::fail("the plug-in did not create its editor");
 
-    window.reset(new EditorWindow(std::move(editor)));
+    const auto title = plugin.getName();
+    window.reset(new EditorWindow(std::move(editor), title));
     return juce::Result::ok();
 }
 
-EditorWindow::EditorWindow(std::unique_ptr<juce::AudioProcessorEditor> editorToShow)
-    : editor(std::move(editorToShow))
+std::unique_ptr<EditorWindow> EditorWindow::openEmpty(juce::Rectangle<int> size, const juce::String& title)
 {
-    window = std::make_unique<TopLevel>(editor->getAudioProcessor()->getName(), *editor);
+    auto empty = std::make_unique<juce::Component>();
+    empty->setSize(size.getWidth(), size.getHeight());
+    return std::unique_ptr<EditorWindow>(new EditorWindow(std::move(empty), title));
+}
+
+EditorWindow::EditorWindow(std::unique_ptr<juce::Component> content, const juce::String& title)
+    : editor(std::move(content))
+{
+    window = std::make_unique<TopLevel>(title, *editor);
 }
 
 EditorWindow::~EditorWindow()
