@@ -2,6 +2,22 @@
 
 namespace tq::host
 {
+namespace
+{
+// JUCE ticks each window's frame timer at the display's refresh rate, and at
+// 100 Hz where the display reports none, as Xvfb's does. The host's own
+// window has nothing that moves (the plug-in draws into a window of its
+// own), so, like a DAW's window with nothing to redraw, it wakes rarely: its
+// frames only carry its own deferred repaints, which may wait that long.
+constexpr double hostFrameHz = 10.0;
+
+void slowTheHostsFrames()
+{
+    auto& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+    for (auto& display : displays.displays)
+        display.verticalFrequencyHz = hostFrameHz;
+}
+} // namespace
 
 class EditorWindow::TopLevel : public juce::DocumentWindow
 {
@@ -45,6 +61,7 @@ std::unique_ptr<EditorWindow> EditorWindow::openEmpty(juce::Rectangle<int> size,
 EditorWindow::EditorWindow(std::unique_ptr<juce::Component> content, const juce::String& title)
     : editor(std::move(content))
 {
+    slowTheHostsFrames();
     window = std::make_unique<TopLevel>(title, *editor);
 }
 
