@@ -18,8 +18,12 @@ juce::Image embeddedImage(const char* identifier)
 
 void TarquellEditor::timerCallback()
 {
-    // A paint every tick keeps the visualiser's stamp fresh while on screen.
-    repaint(0, 0, 1, 1);
+    // A paint every tick keeps the visualiser's stamp fresh while it shows.
+    // Behind the advanced page or an overlay nothing needs it: the stamp
+    // goes stale and the hidden view lets its context go, and showing the
+    // view again repaints the window, which attaches it anew.
+    if (visualizer.isVisible())
+        repaint(0, 0, 1, 1);
 
     // Host automation and preset loads change these behind the window's back.
     refreshAlgorithmLabel();

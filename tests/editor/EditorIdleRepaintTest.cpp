@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(EditorIdleRepaint, WithNothingChangingTheTimersRepaintOnlyTheKeepAlivePixel)
+TEST_F(EditorIdleRepaint, WithNothingChangingTheHomePageRepaintsOnlyTheKeepAlivePixelAndTheAdvancedNothing)
 {
     const juce::Rectangle<int> keepAlive(0, 0, 1, 1);
     constexpr int ticks = 10;
@@ -60,7 +60,12 @@ TEST_F(EditorIdleRepaint, WithNothingChangingTheTimersRepaintOnlyTheKeepAlivePix
         tq::test::pumpMessages(300);
 
         EXPECT_EQ(counter.wholeRepaints, 0);
-        EXPECT_GE((int)counter.areas.size(), ticks);
+        // The pixel keeps the home page's visualiser attached; the advanced
+        // page hides the visualiser, so nothing there needs a paint.
+        if (c.advanced)
+            EXPECT_TRUE(counter.areas.empty()) << counter.areas.front().toString();
+        else
+            EXPECT_GE((int)counter.areas.size(), ticks);
         for (const auto& area : counter.areas)
             EXPECT_EQ(area, keepAlive) << area.toString();
         editor.setCachedComponentImage(nullptr);

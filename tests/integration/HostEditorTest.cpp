@@ -125,7 +125,7 @@ TEST_F(HostEditorTest, WithoutADataRootTheEditorsFilesStayOutOfTheHomeFolder)
     EXPECT_EQ(hex(image.getPixelAt(0, 614)), hex(juce::Colour(darkPalette.surface)));
 }
 
-TEST_F(HostEditorTest, IdleCostPrintsTheMessageThreadAndProcessShares)
+TEST_F(HostEditorTest, IdleCostPrintsTheEditorTheHostFloorAndTheirDifference)
 {
     if (!tq::test::canRunHostOnOwnDisplay())
         GTEST_SKIP() << "needs Xvfb for a display of its own";
@@ -134,19 +134,43 @@ TEST_F(HostEditorTest, IdleCostPrintsTheMessageThreadAndProcessShares)
     ASSERT_EQ(run.exitCode, 0) << describe(run);
 
     // "Idle cost: 0.52% of one core on the message thread (whole process
-    // 1.10%) over 1.0 s"
-    const auto line = run.output.fromFirstOccurrenceOf("Idle cost: ", false, false)
-                          .upToFirstOccurrenceOf("\n", false, false);
-    ASSERT_TRUE(line.isNotEmpty()) << run.output;
-    const auto threadShare = line.upToFirstOccurrenceOf("%", false, false);
-    const auto processShare =
-        line.fromFirstOccurrenceOf("(whole process ", false, false).upToFirstOccurrenceOf("%", false, false);
-    for (const auto& share : { threadShare, processShare })
+    // 1.10%) over 1.0 s with the editor open", then the same figures as
+    // "Host floor: ..." for the empty window and "Editor's cost: ..." for
+    // the difference, which noise may make negative.
+    struct Figures
     {
-        EXPECT_TRUE(share.containsOnly("0123456789.") && share.containsAnyOf("0123456789")) << line;
-        EXPECT_GE(share.getDoubleValue(), 0.0) << line;
-    }
-    EXPECT_LE(threadShare.getDoubleValue(), processShare.getDoubleValue() + 0.5) << line;
+        double thread = 0.0, process = 0.0;
+    };
+    auto figuresOf = [&run](const juce::String& prefix, bool mayBeNegative, Figures& figures)
+    {
+        const auto line =
+            run.output.fromFirstOccurrenceOf(prefix, false, false).upToFirstOccurrenceOf("\n", false, false);
+        ASSERT_TRUE(line.isNotEmpty()) << prefix << " missing from: " << run.output;
+        EXPECT_TRUE(line.contains("% of one core on the message thread (whole process ")) << line;
+        const auto threadShare = line.upToFirstOccurrenceOf("%", false, false);
+        const auto processShare = line.fromFirstOccurrenceOf("(whole process ", false, false)
+                                      .upToFirstOccurrenceOf("%", false, false);
+        for (const auto& share : { threadShare, processShare })
+        {
+            const auto digits = mayBeNegative ? share.trimCharactersAtStart("-") : share;
+            EXPECT_TRUE(digits.containsOnly("0123456789.") && digits.containsAnyOf("0123456789")) << line;
+            if (!mayBeNegative)
+                EXPECT_GE(share.getDoubleValue(), 0.0) << line;
+        }
+        figures = { threadShare.getDoubleValue(), processShare.getDoubleValue() };
+    };
+
+    Figures withEditor, floor, editor;
+    figuresOf("Idle cost: ", false, withEditor);
+    figuresOf("Host floor: ", false, floor);
+    figuresOf("Editor's cost: ", true, editor);
+    EXPECT_LE(withEditor.thread, withEditor.process + 0.5);
+    EXPECT_LE(floor.thread, floor.process + 0.5);
+    // Printed to two places each.
+    EXPECT_NEAR(editor.thread, withEditor.thread - floor.thread, 0.016);
+    EXPECT_NEAR(editor.process, withEditor.process - floor.process, 0.016);
+    EXPECT_TRUE(run.output.contains("the same window showing an empty 920 x 615 component instead"))
+        << run.output;
 }
 
 TEST_F(HostEditorTest, EditorActionsWithoutADisplayFailWithOneErrorLine)

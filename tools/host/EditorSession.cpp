@@ -156,4 +156,9 @@ juce::Result EditorSession::capture(juce::Image& image)
     return captureWindow(*connection, pluginWindow, image);
 }
 
+juce::Rectangle<int> EditorSession::editorSize() const
+{
+    return window->editorSize();
+}
+
 } // namespace tq::host

@@ -35,6 +35,9 @@ public:
     // The editor's pixels as the X server shows them.
     juce::Result capture(juce::Image& image);
 
+    // The editor's size as the plug-in's view reported it.
+    juce::Rectangle<int> editorSize() const;
+
 private:
     EditorSession() = default;
 

@@ -2,6 +2,22 @@
 
 namespace tq::host
 {
+namespace
+{
+// JUCE ticks each window's frame timer at the display's refresh rate, and at
+// 100 Hz where the display reports none, as Xvfb's does. The host's own
+// window has nothing that moves (the plug-in draws into a window of its
+// own), so, like a DAW's window with nothing to redraw, it wakes rarely: its
+// frames only carry its own deferred repaints, which may wait that long.
+constexpr double hostFrameHz = 10.0;
+
+void slowTheHostsFrames()
+{
+    auto& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+    for (auto& display : displays.displays)
+        display.verticalFrequencyHz = hostFrameHz;
+}
+} // namespace
 
 class EditorWindow::TopLevel : public juce::DocumentWindow
 {
@@ -30,14 +46,23 @@ juce::Result EditorWindow::open(juce::AudioPluginInstance& plugin, std::unique_p
     if (editor == nullptr)
         return juce::Result::fail("the plug-in did not create its editor");
 
-    window.reset(new EditorWindow(std::move(editor)));
+    const auto title = plugin.getName();
+    window.reset(new EditorWindow(std::move(editor), title));
     return juce::Result::ok();
 }
 
-EditorWindow::EditorWindow(std::unique_ptr<juce::AudioProcessorEditor> editorToShow)
-    : editor(std::move(editorToShow))
+std::unique_ptr<EditorWindow> EditorWindow::openEmpty(juce::Rectangle<int> size, const juce::String& title)
 {
-    window = std::make_unique<TopLevel>(editor->getAudioProcessor()->getName(), *editor);
+    auto empty = std::make_unique<juce::Component>();
+    empty->setSize(size.getWidth(), size.getHeight());
+    return std::unique_ptr<EditorWindow>(new EditorWindow(std::move(empty), title));
+}
+
+EditorWindow::EditorWindow(std::unique_ptr<juce::Component> content, const juce::String& title)
+    : editor(std::move(content))
+{
+    slowTheHostsFrames();
+    window = std::make_unique<TopLevel>(title, *editor);
 }
 
 EditorWindow::~EditorWindow()

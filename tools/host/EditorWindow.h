@@ -16,6 +16,10 @@ class EditorWindow
 public:
     static juce::Result open(juce::AudioPluginInstance& plugin, std::unique_ptr<EditorWindow>& window);
 
+    // The same window showing an empty component of the given size where the
+    // editor would be: what the host costs with nothing of the plug-in's open.
+    static std::unique_ptr<EditorWindow> openEmpty(juce::Rectangle<int> size, const juce::String& title);
+
     // Closes the window and deletes the editor; the plug-in must outlive it.
     ~EditorWindow();
 
@@ -28,9 +32,10 @@ public:
 private:
     class TopLevel;
 
-    EditorWindow(std::unique_ptr<juce::AudioProcessorEditor> editor);
+    EditorWindow(std::unique_ptr<juce::Component> content, const juce::String& title);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    // The plug-in's editor, or the empty stand-in.
+    std::unique_ptr<juce::Component> editor;
     std::unique_ptr<TopLevel> window;
 };
 

@@ -7,6 +7,7 @@
 #include "host/HostOptions.h"
 #include "host/IdleAudio.h"
 #include "host/IdleCost.h"
+#include "host/MessagePump.h"
 #include "host/MidiSource.h"
 #include "host/OfflineRenderer.h"
 #include "host/PluginInfo.h"
@@ -86,6 +87,52 @@ juce::Result selectProgram(juce::AudioPluginInstance& plugin, int program)
     return juce::Result::ok();
 }
 
+juce::String describeCost(const IdleCost& cost)
+{
+    return juce::String(cost.messageThreadPercent, 2) +
+           "% of one core on the message thread (whole process " + juce::String(cost.processPercent, 2) +
+           "%)";
+}
+
+// Measures the idle editor, then the same host window with an empty
+// component of the editor's size for as long: the host's own floor (its
+// window's frame timer, its message loop). The difference is what the open
+// editor adds. Closes the editor.
+void measureEditorIdleCost(juce::AudioPluginInstance& plugin, const HostOptions& options,
+                           std::unique_ptr<EditorSession>& session, std::ostream& report)
+{
+    // The audio thread runs through both spans, so the whole-process
+    // figures differ by the editor alone as well.
+    std::unique_ptr<IdleAudio> audio;
+    if (options.idleAudio)
+        audio = std::make_unique<IdleAudio>(plugin, options.sampleRate, options.blockSize);
+
+    const auto seconds = *options.idleCostSeconds;
+    const auto withEditor = measureIdleCost(seconds);
+
+    const auto size = session->editorSize();
+    session.reset();
+    auto empty = EditorWindow::openEmpty(size, plugin.getName());
+    // On screen and painted, as the editor was when its span began.
+    constexpr int settleMs = 600;
+    pumpFor(settleMs);
+    const auto floor = measureIdleCost(seconds);
+    empty.reset();
+    audio.reset();
+
+    IdleCost editorOnly;
+    editorOnly.seconds = withEditor.seconds;
+    editorOnly.messageThreadPercent = withEditor.messageThreadPercent - floor.messageThreadPercent;
+    editorOnly.processPercent = withEditor.processPercent - floor.processPercent;
+
+    const auto sizeText = juce::String(size.getWidth()) + " x " + juce::String(size.getHeight());
+    report << "Idle cost: " << describeCost(withEditor) << " over " << juce::String(withEditor.seconds, 1)
+           << " s with the editor open" << std::endl
+           << "Host floor: " << describeCost(floor) << " over " << juce::String(floor.seconds, 1)
+           << " s, the same window showing an empty " << sizeText << " component instead" << std::endl
+           << "Editor's cost: " << describeCost(editorOnly) << ", the first less the second" << std::endl;
+}
+
 juce::Result showEditor(juce::AudioPluginInstance& plugin, const HostOptions& options, std::ostream& report)
 {
     std::unique_ptr<EditorSession> session;
@@ -117,17 +164,7 @@ juce::Result showEditor(juce::AudioPluginInstance& plugin, const HostOptions& op
     }
 
     if (options.wantsIdleCost())
-    {
-        std::unique_ptr<IdleAudio> audio;
-        if (options.idleAudio)
-            audio = std::make_unique<IdleAudio>(plugin, options.sampleRate, options.blockSize);
-        const auto cost = measureIdleCost(*options.idleCostSeconds);
-        audio.reset();
-        report << "Idle cost: " << juce::String(cost.messageThreadPercent, 2)
-               << "% of one core on the message thread (whole process "
-               << juce::String(cost.processPercent, 2) << "%) over " << juce::String(cost.seconds, 1) << " s"
-               << std::endl;
-    }
+        measureEditorIdleCost(plugin, options, session, report);
 
     return juce::Result::ok();
 }

@@ -283,7 +283,11 @@ Actions, always run in this order:
   --idle-cost SECONDS  open the editor likewise (after --screenshot, in the
                        same window), leave it idle for that long and print the
                        CPU time the message thread spent, in percent of one
-                       core, and that of the whole process
+                       core, and that of the whole process; then close the
+                       editor, show an empty component of its size in the
+                       same window for as long and print the same figures
+                       (the host's own floor) and the difference, the
+                       editor's own cost
   --idle-audio         with --idle-cost: run the plug-in's audio callback in
                        real time (no MIDI, --sample-rate and --block-size)
                        while the editor idles, so displays that the audio

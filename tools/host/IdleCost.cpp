@@ -5,6 +5,15 @@
 #include <chrono>
 #include <ctime>
 
+namespace juce
+{
+// JUCE's Linux message loop step, which blocks until an event comes (as its
+// plug-in client's own loop uses it). MessageManager::runDispatchLoop blocks
+// likewise but ends for good at its first stop, and runDispatchLoopUntil
+// polls every millisecond, which would be measured as the editor's cost.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace tq::host
 {
 namespace
@@ -40,15 +49,18 @@ public:
 
     ~EndOfMeasurement() override { stopTimer(); }
 
+    bool reached() const { return done; }
+
 private:
     void timerCallback() override
     {
         end = Sample::now();
         stopTimer();
-        juce::MessageManager::getInstance()->stopDispatchLoop();
+        done = true;
     }
 
     Sample& end;
+    bool done = false;
 };
 } // namespace
 
@@ -57,7 +69,8 @@ IdleCost measureIdleCost(double seconds)
     Sample end;
     EndOfMeasurement stopper(seconds, end);
     const auto start = Sample::now();
-    juce::MessageManager::getInstance()->runDispatchLoop();
+    while (!stopper.reached())
+        juce::dispatchNextMessageOnSystemQueue(false);
 
     IdleCost cost;
     cost.seconds = end.wall - start.wall;

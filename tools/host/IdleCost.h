@@ -14,7 +14,7 @@ struct IdleCost
 // Leaves the message loop to itself for the given time, blocking between
 // events as a DAW's loop does (so the loop adds no polling of its own), and
 // measures the message thread's CPU time and the whole process's meanwhile.
-// Runs on the message thread; JUCE's message loop cannot be run again after.
+// Runs on the message thread, as often as needed.
 IdleCost measureIdleCost(double seconds);
 
 } // namespace tq::host
