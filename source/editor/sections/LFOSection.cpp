@@ -133,8 +133,8 @@ void LFOSection::selectTab(int tab)
     const int n = currentTab + 1;
     if (auto* wave = apvts.getParameter(ids::lfoWave(n)))
         waveAttachment = std::make_unique<ComboAttachment>(*wave, waveBox);
-    if (auto* rate = apvts.getParameter(ids::lfoRate(n)))
-        rateAttachment = std::make_unique<SliderAttachment>(*rate, rateSlider);
+    if (auto* rateParameter = apvts.getParameter(ids::lfoRate(n)))
+        rateAttachment = std::make_unique<SliderAttachment>(*rateParameter, rateSlider);
     if (auto* retrig = apvts.getParameter(ids::lfoRetrig(n)))
         retrigAttachment = std::make_unique<ButtonAttachment>(*retrig, retrigToggle);
 

@@ -45,11 +45,9 @@ std::unique_ptr<Attachment> attachById(juce::AudioProcessorValueTreeState& apvts
 }
 } // namespace
 
-SliderAttachment::SliderAttachment(juce::RangedAudioParameter& parameter, juce::Slider& s,
+SliderAttachment::SliderAttachment(juce::RangedAudioParameter& parameter, juce::Slider& slider,
                                    juce::UndoManager* undo)
-    : slider(s)
-    , link(
-          parameter, [this](float value) { show(value); }, undo)
+    : ControlAttachment(parameter, slider, undo)
 {
     auto* p = &parameter;
     slider.valueFromTextFunction = [p](const juce::String& text)
@@ -58,86 +56,60 @@ SliderAttachment::SliderAttachment(juce::RangedAudioParameter& parameter, juce::
     { return p->getText(p->convertTo0to1((float)value), 0); };
     slider.setDoubleClickReturnValue(true, parameter.convertFrom0to1(parameter.getDefaultValue()));
     slider.setNormalisableRange(sliderRangeOf(parameter));
-    link.showCurrentValue();
+    start();
     slider.valueChanged();
-    slider.addListener(this);
-}
-
-SliderAttachment::~SliderAttachment()
-{
-    slider.removeListener(this);
 }
 
 void SliderAttachment::show(float value)
 {
-    const juce::ScopedValueSetter<bool> quiet(showing, true);
-    slider.setValue(value, juce::sendNotificationSync);
+    control.setValue(value, juce::sendNotificationSync);
 }
 
 void SliderAttachment::sliderValueChanged(juce::Slider*)
 {
-    if (!showing)
-        link.setValueAsPartOfGesture((float)slider.getValue());
+    if (!isShowing())
+        link.setValueAsPartOfGesture((float)control.getValue());
 }
 
-ButtonAttachment::ButtonAttachment(juce::RangedAudioParameter& parameter, juce::Button& b,
+ButtonAttachment::ButtonAttachment(juce::RangedAudioParameter& parameter, juce::Button& button,
                                    juce::UndoManager* undo)
-    : button(b)
-    , link(
-          parameter, [this](float value) { show(value); }, undo)
+    : ControlAttachment(parameter, button, undo)
 {
-    link.showCurrentValue();
-    button.addListener(this);
-}
-
-ButtonAttachment::~ButtonAttachment()
-{
-    button.removeListener(this);
+    start();
 }
 
 void ButtonAttachment::show(float value)
 {
-    const juce::ScopedValueSetter<bool> quiet(showing, true);
-    button.setToggleState(value >= 0.5f, juce::sendNotificationSync);
+    control.setToggleState(value >= 0.5f, juce::sendNotificationSync);
 }
 
 void ButtonAttachment::buttonClicked(juce::Button*)
 {
-    if (!showing)
-        link.setValueAsCompleteGesture(button.getToggleState() ? 1.0f : 0.0f);
+    if (!isShowing())
+        link.setValueAsCompleteGesture(control.getToggleState() ? 1.0f : 0.0f);
 }
 
-ComboAttachment::ComboAttachment(juce::RangedAudioParameter& parameter, juce::ComboBox& c,
+ComboAttachment::ComboAttachment(juce::RangedAudioParameter& parameter, juce::ComboBox& combo,
                                  juce::UndoManager* undo)
-    : combo(c)
-    , link(
-          parameter, [this](float value) { show(value); }, undo)
+    : ControlAttachment(parameter, combo, undo)
 {
-    link.showCurrentValue();
-    combo.addListener(this);
-}
-
-ComboAttachment::~ComboAttachment()
-{
-    combo.removeListener(this);
+    start();
 }
 
 void ComboAttachment::show(float value)
 {
     const auto normalised = link.getParameter().convertTo0to1(value);
-    const auto index = juce::roundToInt(normalised * (float)(combo.getNumItems() - 1));
-    if (index == combo.getSelectedItemIndex())
-        return;
-    const juce::ScopedValueSetter<bool> quiet(showing, true);
-    combo.setSelectedItemIndex(index, juce::sendNotificationSync);
+    const auto index = juce::roundToInt(normalised * (float)(control.getNumItems() - 1));
+    if (index != control.getSelectedItemIndex())
+        control.setSelectedItemIndex(index, juce::sendNotificationSync);
 }
 
 void ComboAttachment::comboBoxChanged(juce::ComboBox*)
 {
-    if (showing)
+    if (isShowing())
         return;
-    const auto items = combo.getNumItems();
-    const auto normalised = items > 1 ? (float)combo.getSelectedItemIndex() / (float)(items - 1) : 0.0f;
+    const auto items = control.getNumItems();
+    const auto normalised = items > 1 ? (float)control.getSelectedItemIndex() / (float)(items - 1) : 0.0f;
     link.setValueAsCompleteGesture(link.getParameter().convertFrom0to1(normalised));
 }
 

@@ -12,62 +12,84 @@
 // Message thread only. An attachment goes before its control: hold it after
 // the control, or reset it first.
 
-class SliderAttachment final : private juce::Slider::Listener
+// What the three share: the control, its link, and the flag that keeps a
+// value being shown from going back to the parameter as an edit.
+template <typename Control>
+class ControlAttachment : protected Control::Listener
+{
+public:
+    ~ControlAttachment() override { control.removeListener(this); }
+
+protected:
+    ControlAttachment(juce::RangedAudioParameter& parameter, Control& c, juce::UndoManager* undoManager)
+        : control(c)
+        , link(
+              parameter, [this](float value) { showQuietly(value); }, undoManager)
+    {
+    }
+
+    // Once the control is set up: shows the parameter and starts listening.
+    void start()
+    {
+        link.showCurrentValue();
+        control.addListener(this);
+    }
+
+    // Puts a value, in the parameter's own units, on the control.
+    virtual void show(float value) = 0;
+
+    bool isShowing() const noexcept { return showing; }
+
+    Control& control;
+    ParameterLink link;
+
+private:
+    void showQuietly(float value)
+    {
+        const juce::ScopedValueSetter<bool> quiet(showing, true);
+        show(value);
+    }
+
+    bool showing = false;
+
+    JUCE_DECLARE_NON_COPYABLE(ControlAttachment)
+};
+
+class SliderAttachment final : public ControlAttachment<juce::Slider>
 {
 public:
     SliderAttachment(juce::RangedAudioParameter& parameter, juce::Slider& slider,
                      juce::UndoManager* undoManager = nullptr);
-    ~SliderAttachment() override;
 
 private:
-    void show(float value);
+    void show(float value) override;
     void sliderValueChanged(juce::Slider*) override;
     void sliderDragStarted(juce::Slider*) override { link.beginGesture(); }
     void sliderDragEnded(juce::Slider*) override { link.endGesture(); }
-
-    juce::Slider& slider;
-    ParameterLink link;
-    bool showing = false;
-
-    JUCE_DECLARE_NON_COPYABLE(SliderAttachment)
 };
 
 // On when the parameter is at or above half its range.
-class ButtonAttachment final : private juce::Button::Listener
+class ButtonAttachment final : public ControlAttachment<juce::Button>
 {
 public:
     ButtonAttachment(juce::RangedAudioParameter& parameter, juce::Button& button,
                      juce::UndoManager* undoManager = nullptr);
-    ~ButtonAttachment() override;
 
 private:
-    void show(float value);
+    void show(float value) override;
     void buttonClicked(juce::Button*) override;
-
-    juce::Button& button;
-    ParameterLink link;
-    bool showing = false;
-
-    JUCE_DECLARE_NON_COPYABLE(ButtonAttachment)
 };
 
 // The items, in order, spread evenly over the parameter's normalised range.
-class ComboAttachment final : private juce::ComboBox::Listener
+class ComboAttachment final : public ControlAttachment<juce::ComboBox>
 {
 public:
     ComboAttachment(juce::RangedAudioParameter& parameter, juce::ComboBox& combo,
                     juce::UndoManager* undoManager = nullptr);
-    ~ComboAttachment() override;
 
 private:
-    void show(float value);
+    void show(float value) override;
     void comboBoxChanged(juce::ComboBox*) override;
-
-    juce::ComboBox& combo;
-    ParameterLink link;
-    bool showing = false;
-
-    JUCE_DECLARE_NON_COPYABLE(ComboAttachment)
 };
 
 // The parameter tree's parameter by identifier, attached with the tree's undo
