@@ -187,7 +187,7 @@ void TarquellEditor::buildHomeControls()
         const auto& entry = homeKnobTable[i];
         auto& knob = homeKnobs[i];
         setUpKnob(knob, entry.parameter, entry.destination);
-        homeKnobAttachments[i] = std::make_unique<SliderAttachment>(apvts, entry.parameter, knob);
+        homeKnobAttachments[i] = attachSlider(apvts, entry.parameter, knob);
         if (auto* parameter = apvts.getParameter(entry.parameter))
             knob.setDoubleClickReturnValue(true, parameter->convertFrom0to1(parameter->getDefaultValue()),
                                            juce::ModifierKeys::altModifier);
@@ -202,10 +202,9 @@ void TarquellEditor::buildHomeControls()
         auto& toggle = effectToggles[i];
         toggle.setButtonText(entry.name);
         toggle.setPaintingIsUnclipped(true);
-        effectToggleAttachments[i] = std::make_unique<ButtonAttachment>(apvts, entry.onParameter, toggle);
+        effectToggleAttachments[i] = attachButton(apvts, entry.onParameter, toggle);
         setUpKnob(effectMixKnobs[i], entry.mixParameter, entry.destination);
-        effectMixAttachments[i] =
-            std::make_unique<SliderAttachment>(apvts, entry.mixParameter, effectMixKnobs[i]);
+        effectMixAttachments[i] = attachSlider(apvts, entry.mixParameter, effectMixKnobs[i]);
         setUpLabel(effectLabels[i], entry.name);
         addAndMakeVisible(toggle);
         addAndMakeVisible(effectMixKnobs[i]);

@@ -17,6 +17,7 @@
 #include "editor/sections/TabbedEffectSection.h"
 #include "editor/sections/VolumeShaperSection.h"
 #include "editor/visualiser/FlubberVisualizer.h"
+#include "editor/widgets/ControlAttachments.h"
 #include "editor/widgets/ModSlider.h"
 #include "editor/widgets/SharedTimer.h"
 #include "generator/PatchGenerator.h"
@@ -130,8 +131,6 @@ private:
     bool advancedPage = false;
     juce::TextButton pageButton, menuButton;
 
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     static constexpr int numHomeKnobs = 6;
     static constexpr int numEffectSwitches = 4;
     std::array<ModSlider, numHomeKnobs> homeKnobs;

@@ -2,6 +2,7 @@
 
 #include "core/processor/ParameterIds.h"
 #include "core/processor/PluginProcessor.h"
+#include "editor/widgets/ControlAttachments.h"
 #include "editor/widgets/ModSlider.h"
 #include "engine/LFODest.h"
 
@@ -38,8 +39,7 @@ public:
         knob.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
         knob.apvts = &processor.apvts;
         knob.destination = destination;
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
-            processor.apvts, parameterId, knob);
+        attachment = attachSlider(processor.apvts, parameterId, knob);
         knob.setBounds(bounds);
         provider.addAndMakeVisible(knob);
     }
@@ -130,7 +130,7 @@ public:
     TarquellProcessor processor;
     TestContextProvider provider;
     ModSlider knob;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<SliderAttachment> attachment;
 
 private:
     juce::Point<float> downPosition;

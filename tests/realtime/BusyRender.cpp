@@ -3,6 +3,7 @@
 #include "support/MessageLoop.h"
 
 #include <atomic>
+#include <iterator>
 #include <thread>
 
 namespace rt
@@ -123,29 +124,32 @@ void keepTheBusyPatchWhenTheEditorOpens(TarquellProcessor& processor)
     processor.setStateInformation(state.getData(), (int)state.getSize());
 }
 
-void automateLfoWaves(TarquellProcessor& processor)
+void automateShownControls(TarquellProcessor& processor)
 {
-    // LFO 1 is left alone: the editor shows it, and its wave box is bound by
-    // JUCE's parameter attachment, which on any thread but the message thread
-    // asks JUCE's message manager under a mutex and posts a message, as every
-    // control bound that way does. The wave listeners are the same for all
-    // three LFOs.
+    // The waves of all three LFOs (the editor shows LFO 1's), and knobs,
+    // switches and a choice box of the home page, the filter and the LFO
+    // panel. Each control bound to one of them hears the change on this
+    // thread.
     // The identifiers are made on the first call, in the unguarded warm-up:
     // a host's automation allocates nothing either.
-    static const juce::String waveIDs[] = { "LFO2_WAVE", "LFO3_WAVE" };
+    static const juce::String ids[] = { "LFO1_WAVE", "LFO2_WAVE", "LFO3_WAVE", "LFO1_RATE", "LFO1_RETRIG",
+                                        "VORTEX",    "LIQ_ON",    "FILT_RES",  "FILT_TYPE", "FILT_ON" };
     static std::atomic<int> block{ 0 };
     const int b = block.fetch_add(1);
     if (b % 3 != 0)
         return;
-    for (int n = 0; n < 2; ++n)
-        if (auto* wave = processor.apvts.getParameter(waveIDs[n]))
+    for (int n = 0; n < 3; ++n)
+        if (auto* wave = processor.apvts.getParameter(ids[n]))
             wave->setValueNotifyingHost(wave->convertTo0to1((float)((b / 3 + 2 * n) % 7)));
+    for (int n = 3; n < (int)std::size(ids); ++n)
+        if (auto* parameter = processor.apvts.getParameter(ids[n]))
+            parameter->setValueNotifyingHost((float)((b / 3 + n) % 8) / 7.0f);
 }
 
-void renderAutomatingWaves(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer,
-                           juce::MidiBuffer& midi)
+void renderAutomatingShownControls(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer,
+                                   juce::MidiBuffer& midi)
 {
-    automateLfoWaves(processor);
+    automateShownControls(processor);
     processor.processBlock(buffer, midi);
 }
 

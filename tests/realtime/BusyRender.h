@@ -33,14 +33,14 @@ struct BusyProcessor
 // state given to the processor, its own, keeps the busy patch instead.
 void keepTheBusyPatchWhenTheEditorOpens(TarquellProcessor& processor);
 
-// A host automating the waves of LFOs 2 and 3: the next wave choice for
-// each, set as a host sets a parameter from its audio thread, before the
-// block.
-void automateLfoWaves(TarquellProcessor& processor);
+// A host automating, as a host does from its audio thread before the block,
+// the LFO waves and controls that the editor shows: every third block each
+// takes its next value.
+void automateShownControls(TarquellProcessor& processor);
 
-// automateLfoWaves, then the callback.
-void renderAutomatingWaves(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer,
-                           juce::MidiBuffer& midi);
+// automateShownControls, then the callback.
+void renderAutomatingShownControls(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer,
+                                   juce::MidiBuffer& midi);
 
 // Renders on a thread of its own while this (the message) thread runs the
 // message loop, so that an open editor's timers and the parameter attachments'

@@ -16,11 +16,11 @@ void renderGuarded(TarquellProcessor& processor, juce::AudioBuffer<float>& buffe
     processor.processBlock(buffer, midi);
 }
 
-void renderGuardedAutomatingWaves(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer,
-                                  juce::MidiBuffer& midi)
+void renderGuardedAutomating(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer,
+                             juce::MidiBuffer& midi)
 {
     const rt::ScopedRealtime guard;
-    rt::automateLfoWaves(processor);
+    rt::automateShownControls(processor);
     processor.processBlock(buffer, midi);
 }
 
@@ -55,6 +55,20 @@ TEST_F(RealtimeSafety, TheCallbackStaysCleanWhileTheEditorDrawsTheVisualiser)
     EXPECT_EQ(violations.count, 0) << "first: " << (violations.first ? violations.first : "");
 }
 
+// The same in a host's window, where the controls are on screen and repaint.
+TEST_F(RealtimeSafety, AutomatingTheShownControlsInAWindowNeverAllocatesOrBlocks)
+{
+    rt::keepTheBusyPatchWhenTheEditorOpens(processor);
+    rt::renderBusySeconds(processor, 1, rt::renderAutomatingShownControls);
+
+    rt::resetViolations();
+    const auto rendered = rt::renderBusyWithEditorOpen(processor, 3, renderGuardedAutomating);
+    if (!rendered.displayed)
+        GTEST_SKIP() << "needs a display";
+    const auto violations = rt::violations();
+    EXPECT_EQ(violations.count, 0) << "first: " << (violations.first ? violations.first : "");
+}
+
 TEST_F(RealtimeSafety, RenderingGoesOnWhileEveryLFOMutexIsHeld)
 {
     std::promise<void> locked, release;
@@ -84,18 +98,19 @@ TEST_F(RealtimeSafety, RenderingGoesOnWhileEveryLFOMutexIsHeld)
     EXPECT_EQ(violations.count, 0) << "first: " << (violations.first ? violations.first : "");
 }
 
-// With the editor open the LFO panel replaces curves when waves change; a
-// host automating the waves from its audio thread must still find the
-// callback, and the parameter changes around it, free of allocations and
-// locks: the wave listeners only mark the change for the panel.
-TEST_F(RealtimeSafety, AutomatingTheLFOWavesWithTheEditorOpenNeverAllocatesOrBlocks)
+// With the editor open the LFO panel replaces curves when waves change, and
+// every control shows its parameter; a host automating them from its audio
+// thread must still find the callback, and the parameter changes around it,
+// free of allocations and locks: the wave listeners and the controls'
+// attachments only mark the change for the message thread.
+TEST_F(RealtimeSafety, AutomatingTheShownControlsWithTheEditorOpenNeverAllocatesOrBlocks)
 {
     rt::keepTheBusyPatchWhenTheEditorOpens(processor);
     const std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
-    rt::renderBesideTheMessageLoop(processor, 1, rt::renderAutomatingWaves);
+    rt::renderBesideTheMessageLoop(processor, 1, rt::renderAutomatingShownControls);
 
     rt::resetViolations();
-    rt::renderBesideTheMessageLoop(processor, 5, renderGuardedAutomatingWaves);
+    rt::renderBesideTheMessageLoop(processor, 5, renderGuardedAutomating);
     const auto violations = rt::violations();
     EXPECT_EQ(violations.count, 0) << "first: " << (violations.first ? violations.first : "");
 

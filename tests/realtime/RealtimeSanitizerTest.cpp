@@ -30,23 +30,34 @@ TEST(RealtimeSanitizer, TheBusyCallbackNeverAllocatesLocksOrBlocks)
     rt::renderBusySeconds(busy.processor, 5, renderNonblocking);
 }
 
-void renderNonblockingAutomatingWaves(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer,
-                                      juce::MidiBuffer& midi) [[clang::nonblocking]]
+void renderNonblockingAutomating(TarquellProcessor& processor, juce::AudioBuffer<float>& buffer,
+                                 juce::MidiBuffer& midi) [[clang::nonblocking]]
 {
-    rt::automateLfoWaves(processor);
+    rt::automateShownControls(processor);
     processor.processBlock(buffer, midi);
 }
 
-// A host automating the LFO waves from its audio thread while the editor is
-// open: the wave listeners only mark the change, the LFO panel replaces the
-// curves on the message thread.
-TEST(RealtimeSanitizer, AutomatingTheLFOWavesWithTheEditorOpenNeverAllocatesLocksOrBlocks)
+// A host automating the LFO waves and shown controls from its audio thread
+// while the editor is open: the wave listeners and the controls' attachments
+// only mark the change, the message thread applies it.
+TEST(RealtimeSanitizer, AutomatingTheShownControlsWithTheEditorOpenNeverAllocatesLocksOrBlocks)
 {
     rt::BusyProcessor busy;
     rt::keepTheBusyPatchWhenTheEditorOpens(busy.processor);
     const std::unique_ptr<juce::AudioProcessorEditor> editor(busy.processor.createEditor());
-    rt::renderBesideTheMessageLoop(busy.processor, 1, rt::renderAutomatingWaves);
-    rt::renderBesideTheMessageLoop(busy.processor, 5, renderNonblockingAutomatingWaves);
+    rt::renderBesideTheMessageLoop(busy.processor, 1, rt::renderAutomatingShownControls);
+    rt::renderBesideTheMessageLoop(busy.processor, 5, renderNonblockingAutomating);
+}
+
+// The same in a host's window, where the controls are on screen and repaint.
+TEST(RealtimeSanitizer, AutomatingTheShownControlsInAWindowNeverAllocatesLocksOrBlocks)
+{
+    rt::BusyProcessor busy;
+    rt::keepTheBusyPatchWhenTheEditorOpens(busy.processor);
+    rt::renderBusySeconds(busy.processor, 1, rt::renderAutomatingShownControls);
+    const auto rendered = rt::renderBusyWithEditorOpen(busy.processor, 3, renderNonblockingAutomating);
+    if (!rendered.displayed)
+        GTEST_SKIP() << "needs a display";
 }
 
 // With the editor open the visualiser draws on threads of its own; the audio

@@ -31,9 +31,9 @@ CarrierSection::CarrierSection(juce::AudioProcessorValueTreeState& apvts, Tarque
     addAndMakeVisible(envelopeGraph);
 
     if (auto* parameter = apvts.getParameter(ids::xorOn))
-        xorAttachment = std::make_unique<juce::ButtonParameterAttachment>(*parameter, xorSwitch);
+        xorAttachment = std::make_unique<ButtonAttachment>(*parameter, xorSwitch);
     if (auto* parameter = apvts.getParameter(ids::sync))
-        syncAttachment = std::make_unique<juce::ButtonParameterAttachment>(*parameter, syncSwitch);
+        syncAttachment = std::make_unique<ButtonAttachment>(*parameter, syncSwitch);
 
     startTimerHz(5);
     timerCallback(); // the first paint already shows the current values

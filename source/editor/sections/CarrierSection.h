@@ -2,6 +2,7 @@
 
 #include "editor/curves/CarrierEnvDisplay.h"
 #include "editor/sections/OperatorControls.h"
+#include "editor/widgets/ControlAttachments.h"
 #include "editor/widgets/ModSlider.h"
 #include "editor/widgets/SharedTimer.h"
 
@@ -49,8 +50,8 @@ public:
     CarrierEnvDisplay envelopeGraph;
 
 private:
-    std::unique_ptr<juce::ButtonParameterAttachment> xorAttachment, syncAttachment;
-    std::array<std::unique_ptr<juce::SliderParameterAttachment>, 3> characterAttachments;
+    std::unique_ptr<ButtonAttachment> xorAttachment, syncAttachment;
+    std::array<std::unique_ptr<SliderAttachment>, 3> characterAttachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CarrierSection)
 };

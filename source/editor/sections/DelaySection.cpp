@@ -25,7 +25,7 @@ DelaySection::DelaySection(juce::AudioProcessorValueTreeState& state)
 {
     pingButton.setButtonText("PP");
     if (auto* parameter = apvts.getParameter(ids::dlyPing))
-        pingAttachment = std::make_unique<juce::ButtonParameterAttachment>(*parameter, pingButton);
+        pingAttachment = std::make_unique<ButtonAttachment>(*parameter, pingButton);
     addAndMakeVisible(pingButton);
 
     sectionControls::setUpModKnob(division, apvts, {}, tq::DlyTime, 180);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/sections/EffectPanel.h"
+#include "editor/widgets/ControlAttachments.h"
 
 // The delay's panel: on and ping-pong switches, time, feedback, damping,
 // spread and mix. The delay runs on a free time or on a tempo division:
@@ -41,7 +42,7 @@ private:
 
     juce::ToggleButton pingButton;
     ModSlider division;
-    std::unique_ptr<juce::ButtonParameterAttachment> pingAttachment;
+    std::unique_ptr<ButtonAttachment> pingAttachment;
     int rememberedDivision = 1; // what "Sync mode" restores
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DelaySection)

@@ -9,7 +9,7 @@ EffectPanel::EffectPanel(juce::AudioProcessorValueTreeState& state, const char* 
 {
     onButton.setButtonText("On");
     if (auto* parameter = apvts.getParameter(onParameter))
-        onAttachment = std::make_unique<juce::ButtonParameterAttachment>(*parameter, onButton);
+        onAttachment = std::make_unique<ButtonAttachment>(*parameter, onButton);
     addAndMakeVisible(onButton);
 
     for (size_t i = 0; i < specs.size(); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/sections/SectionControls.h"
+#include "editor/widgets/ControlAttachments.h"
 #include "editor/widgets/ModSlider.h"
 #include "editor/widgets/SharedTimer.h"
 
@@ -52,8 +53,8 @@ protected:
 
 private:
     std::array<KnobSpec, numKnobs> specs;
-    std::unique_ptr<juce::ButtonParameterAttachment> onAttachment;
-    std::array<std::unique_ptr<juce::SliderParameterAttachment>, numKnobs> knobAttachments;
+    std::unique_ptr<ButtonAttachment> onAttachment;
+    std::array<std::unique_ptr<SliderAttachment>, numKnobs> knobAttachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectPanel)
 };

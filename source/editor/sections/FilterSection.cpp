@@ -25,9 +25,9 @@ FilterSection::FilterSection(juce::AudioProcessorValueTreeState& apvts)
     cutoff.setMouseDragSensitivity(500);
 
     if (auto* parameter = apvts.getParameter(ids::filtOn))
-        onAttachment = std::make_unique<juce::ButtonParameterAttachment>(*parameter, onSwitch);
+        onAttachment = std::make_unique<ButtonAttachment>(*parameter, onSwitch);
     if (auto* parameter = apvts.getParameter(ids::filtType))
-        typeAttachment = std::make_unique<juce::ComboBoxParameterAttachment>(*parameter, type);
+        typeAttachment = std::make_unique<ComboAttachment>(*parameter, type);
     startTimerHz(5);
     timerCallback(); // the first paint already shows the current values
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/widgets/ControlAttachments.h"
 #include "editor/widgets/ModSlider.h"
 #include "editor/widgets/SharedTimer.h"
 
@@ -26,9 +27,9 @@ public:
     juce::Label cutoffLabel, resonanceLabel;
 
 private:
-    std::unique_ptr<juce::ButtonParameterAttachment> onAttachment;
-    std::unique_ptr<juce::ComboBoxParameterAttachment> typeAttachment;
-    std::unique_ptr<juce::SliderParameterAttachment> cutoffAttachment, resonanceAttachment;
+    std::unique_ptr<ButtonAttachment> onAttachment;
+    std::unique_ptr<ComboAttachment> typeAttachment;
+    std::unique_ptr<SliderAttachment> cutoffAttachment, resonanceAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FilterSection)
 };

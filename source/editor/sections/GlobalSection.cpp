@@ -26,9 +26,9 @@ GlobalSection::GlobalSection(juce::AudioProcessorValueTreeState& apvts)
         attachments[i] = sc::addCaptionedKnob(*this, knobs[i], labels[i], apvts, globalTable[i]);
     }
     if (auto* parameter = apvts.getParameter(ids::mono))
-        monoAttachment = std::make_unique<juce::ButtonParameterAttachment>(*parameter, monoSwitch);
+        monoAttachment = std::make_unique<ButtonAttachment>(*parameter, monoSwitch);
     if (auto* parameter = apvts.getParameter(ids::retrig))
-        retriggerAttachment = std::make_unique<juce::ButtonParameterAttachment>(*parameter, retriggerSwitch);
+        retriggerAttachment = std::make_unique<ButtonAttachment>(*parameter, retriggerSwitch);
     startTimerHz(5);
     timerCallback(); // the first paint already shows the current values
 }

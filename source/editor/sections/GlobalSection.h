@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/widgets/ControlAttachments.h"
 #include "editor/widgets/ModSlider.h"
 #include "editor/widgets/SharedTimer.h"
 
@@ -28,8 +29,8 @@ public:
     std::array<juce::Label, numKnobs> labels;
 
 private:
-    std::unique_ptr<juce::ButtonParameterAttachment> monoAttachment, retriggerAttachment;
-    std::array<std::unique_ptr<juce::SliderParameterAttachment>, numKnobs> attachments;
+    std::unique_ptr<ButtonAttachment> monoAttachment, retriggerAttachment;
+    std::array<std::unique_ptr<SliderAttachment>, numKnobs> attachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GlobalSection)
 };

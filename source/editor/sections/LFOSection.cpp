@@ -132,11 +132,11 @@ void LFOSection::selectTab(int tab)
     retrigAttachment.reset();
     const int n = currentTab + 1;
     if (auto* wave = apvts.getParameter(ids::lfoWave(n)))
-        waveAttachment = std::make_unique<juce::ComboBoxParameterAttachment>(*wave, waveBox);
-    if (auto* rate = apvts.getParameter(ids::lfoRate(n)))
-        rateAttachment = std::make_unique<juce::SliderParameterAttachment>(*rate, rateSlider);
+        waveAttachment = std::make_unique<ComboAttachment>(*wave, waveBox);
+    if (auto* rateParameter = apvts.getParameter(ids::lfoRate(n)))
+        rateAttachment = std::make_unique<SliderAttachment>(*rateParameter, rateSlider);
     if (auto* retrig = apvts.getParameter(ids::lfoRetrig(n)))
-        retrigAttachment = std::make_unique<juce::ButtonParameterAttachment>(*retrig, retrigToggle);
+        retrigAttachment = std::make_unique<ButtonAttachment>(*retrig, retrigToggle);
 
     waveDisplay.lfo = &processor.lfos[(size_t)currentTab];
     shownTableSum = -1.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/curves/LFOWaveDisplay.h"
+#include "editor/widgets/ControlAttachments.h"
 #include "engine/CurvePoint.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -126,9 +127,9 @@ private:
     juce::Label countLabel, hintLabel;
     juce::Rectangle<int> slotRowArea;
     juce::ToggleButton retrigToggle{ "Rtrg" };
-    std::unique_ptr<juce::ComboBoxParameterAttachment> waveAttachment;
-    std::unique_ptr<juce::SliderParameterAttachment> rateAttachment;
-    std::unique_ptr<juce::ButtonParameterAttachment> retrigAttachment;
+    std::unique_ptr<ComboAttachment> waveAttachment;
+    std::unique_ptr<SliderAttachment> rateAttachment;
+    std::unique_ptr<ButtonAttachment> retrigAttachment;
     juce::StringArray divisionNames{ "8 bar", "4 bar", "2 bar", "1 bar", "1/2",  "1/4",
                                      "1/8",   "1/16",  "1/32",  "1/4T",  "1/8T", "1/16T" };
 

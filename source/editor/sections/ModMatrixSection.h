@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/widgets/ControlAttachments.h"
 #include "editor/widgets/ModSlider.h"
 #include "editor/widgets/SharedTimer.h"
 
@@ -26,7 +27,7 @@ public:
     std::array<juce::Label, numKnobs> labels;
 
 private:
-    std::array<std::unique_ptr<juce::SliderParameterAttachment>, numKnobs> attachments;
+    std::array<std::unique_ptr<SliderAttachment>, numKnobs> attachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ModMatrixSection)
 };

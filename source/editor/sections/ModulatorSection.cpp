@@ -32,9 +32,9 @@ ModulatorSection::ModulatorSection(juce::AudioProcessorValueTreeState& apvts, Ta
     addAndMakeVisible(levelLabel);
 
     if (auto* parameter = apvts.getParameter(prefix + "_ON"))
-        onAttachment = std::make_unique<juce::ButtonParameterAttachment>(*parameter, onSwitch);
+        onAttachment = std::make_unique<ButtonAttachment>(*parameter, onSwitch);
     if (auto* parameter = apvts.getParameter(levelId))
-        levelAttachment = std::make_unique<juce::SliderParameterAttachment>(*parameter, level);
+        levelAttachment = std::make_unique<SliderAttachment>(*parameter, level);
 
     startTimerHz(5);
     timerCallback(); // the first paint already shows the current values

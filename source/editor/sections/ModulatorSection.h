@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/sections/OperatorControls.h"
+#include "editor/widgets/ControlAttachments.h"
 #include "editor/widgets/ModSlider.h"
 #include "editor/widgets/SharedTimer.h"
 
@@ -47,8 +48,8 @@ public:
     juce::Label levelLabel;
 
 private:
-    std::unique_ptr<juce::ButtonParameterAttachment> onAttachment;
-    std::unique_ptr<juce::SliderParameterAttachment> levelAttachment;
+    std::unique_ptr<ButtonAttachment> onAttachment;
+    std::unique_ptr<SliderAttachment> levelAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ModulatorSection)
 };

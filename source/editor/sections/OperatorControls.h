@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/curves/HarmonicEditor.h"
+#include "editor/widgets/ControlAttachments.h"
 #include "editor/widgets/ModSlider.h"
 #include "engine/LFODest.h"
 
@@ -103,8 +104,6 @@ private:
     bool viewOpen = false;
     int lastHarmonicWave = 0;
 
-    using SliderAttachment = juce::SliderParameterAttachment;
-    using ComboAttachment = juce::ComboBoxParameterAttachment;
     std::unique_ptr<ComboAttachment> waveAttachment;
     std::unique_ptr<SliderAttachment> coarseAttachment, fineAttachment, fixedAttachment, multiAttachment;
     std::array<std::unique_ptr<SliderAttachment>, 4> envelopeAttachments;

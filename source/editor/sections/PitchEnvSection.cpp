@@ -27,7 +27,7 @@ PitchEnvSection::PitchEnvSection(juce::AudioProcessorValueTreeState& apvts)
     }
     addAndMakeVisible(graph);
     if (auto* parameter = apvts.getParameter(ids::penvOn))
-        onAttachment = std::make_unique<juce::ButtonParameterAttachment>(*parameter, onSwitch);
+        onAttachment = std::make_unique<ButtonAttachment>(*parameter, onSwitch);
     startTimerHz(5);
     timerCallback(); // the first paint already shows the current values
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/curves/PitchEnvDisplay.h"
+#include "editor/widgets/ControlAttachments.h"
 #include "editor/widgets/ModSlider.h"
 #include "editor/widgets/SharedTimer.h"
 
@@ -30,8 +31,8 @@ public:
     PitchEnvDisplay graph;
 
 private:
-    std::unique_ptr<juce::ButtonParameterAttachment> onAttachment;
-    std::array<std::unique_ptr<juce::SliderParameterAttachment>, numKnobs> attachments;
+    std::unique_ptr<ButtonAttachment> onAttachment;
+    std::array<std::unique_ptr<SliderAttachment>, numKnobs> attachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PitchEnvSection)
 };

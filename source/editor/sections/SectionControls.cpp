@@ -55,18 +55,17 @@ void showCaptionOrValue(juce::Label& label, const juce::Slider& knob, const juce
         label.setText(caption, juce::dontSendNotification);
 }
 
-std::unique_ptr<juce::SliderParameterAttachment> addCaptionedKnob(juce::Component& owner, ModSlider& knob,
-                                                                  juce::Label& label,
-                                                                  juce::AudioProcessorValueTreeState& apvts,
-                                                                  const CaptionedKnob& entry, bool smallLabel)
+std::unique_ptr<SliderAttachment> addCaptionedKnob(juce::Component& owner, ModSlider& knob,
+                                                   juce::Label& label,
+                                                   juce::AudioProcessorValueTreeState& apvts,
+                                                   const CaptionedKnob& entry, bool smallLabel)
 {
     setUpModKnob(knob, apvts, entry.parameter, entry.destination);
     setUpLabel(label, entry.caption, smallLabel);
     owner.addAndMakeVisible(knob);
     owner.addAndMakeVisible(label);
     auto* parameter = apvts.getParameter(entry.parameter);
-    return parameter != nullptr ? std::make_unique<juce::SliderParameterAttachment>(*parameter, knob)
-                                : nullptr;
+    return parameter != nullptr ? std::make_unique<SliderAttachment>(*parameter, knob) : nullptr;
 }
 
 void showCaptionOrValue(juce::Label& label, const juce::Slider& knob, const CaptionedKnob& entry)

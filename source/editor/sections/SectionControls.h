@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/widgets/ControlAttachments.h"
 #include "engine/LFODest.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,11 +55,10 @@ struct CaptionedKnob
 
 // Sets up the knob and its label as the table says, adds both to owner and
 // attaches the knob to its parameter (null when the parameter is missing).
-std::unique_ptr<juce::SliderParameterAttachment> addCaptionedKnob(juce::Component& owner, ModSlider& knob,
-                                                                  juce::Label& label,
-                                                                  juce::AudioProcessorValueTreeState& apvts,
-                                                                  const CaptionedKnob& entry,
-                                                                  bool smallLabel = false);
+std::unique_ptr<SliderAttachment> addCaptionedKnob(juce::Component& owner, ModSlider& knob,
+                                                   juce::Label& label,
+                                                   juce::AudioProcessorValueTreeState& apvts,
+                                                   const CaptionedKnob& entry, bool smallLabel = false);
 
 // showCaptionOrValue with the table entry's caption and value text.
 void showCaptionOrValue(juce::Label& label, const juce::Slider& knob, const CaptionedKnob& entry);

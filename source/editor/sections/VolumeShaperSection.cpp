@@ -27,8 +27,7 @@ VolumeShaperSection::VolumeShaperSection(juce::AudioProcessorValueTreeState& sta
     , display(s, phase)
 {
     onButton.setButtonText("On");
-    onAttachment =
-        std::make_unique<juce::ButtonParameterAttachment>(*parameterOf(apvts, ids::shaperOn), onButton);
+    onAttachment = std::make_unique<ButtonAttachment>(*parameterOf(apvts, ids::shaperOn), onButton);
     addAndMakeVisible(onButton);
 
     for (int i = 0; i < numShaperShapes; ++i)
@@ -56,13 +55,12 @@ VolumeShaperSection::VolumeShaperSection(juce::AudioProcessorValueTreeState& sta
     addAndMakeVisible(syncButton);
 
     retrigButton.setButtonText("Rtrg");
-    retrigAttachment = std::make_unique<juce::ButtonParameterAttachment>(
-        *parameterOf(apvts, ids::shaperRetrig), retrigButton);
+    retrigAttachment =
+        std::make_unique<ButtonAttachment>(*parameterOf(apvts, ids::shaperRetrig), retrigButton);
     addAndMakeVisible(retrigButton);
 
     sectionControls::setUpModKnob(rate, apvts, ids::shaperRate, tq::ShpRate);
-    rateAttachment =
-        std::make_unique<juce::SliderParameterAttachment>(*parameterOf(apvts, ids::shaperRate), rate);
+    rateAttachment = std::make_unique<SliderAttachment>(*parameterOf(apvts, ids::shaperRate), rate);
     addAndMakeVisible(rate);
     sectionControls::setUpLabel(rateValue, {}, true);
     addAndMakeVisible(rateValue);
@@ -75,8 +73,7 @@ VolumeShaperSection::VolumeShaperSection(juce::AudioProcessorValueTreeState& sta
     addChildComponent(divisionValue);
 
     sectionControls::setUpModKnob(depth, apvts, ids::shaperDepth, tq::ShpDep);
-    depthAttachment =
-        std::make_unique<juce::SliderParameterAttachment>(*parameterOf(apvts, ids::shaperDepth), depth);
+    depthAttachment = std::make_unique<SliderAttachment>(*parameterOf(apvts, ids::shaperDepth), depth);
     addAndMakeVisible(depth);
     sectionControls::setUpLabel(depthCaption, "Depth", true);
     addAndMakeVisible(depthCaption);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/curves/ShaperDisplay.h"
+#include "editor/widgets/ControlAttachments.h"
 #include "editor/widgets/ModSlider.h"
 #include "editor/widgets/SharedTimer.h"
 #include "engine/RelaxedAtomic.h"
@@ -74,8 +75,8 @@ private:
     ModSlider depth;
     juce::Label depthCaption;
 
-    std::unique_ptr<juce::ButtonParameterAttachment> onAttachment, retrigAttachment;
-    std::unique_ptr<juce::SliderParameterAttachment> rateAttachment, depthAttachment;
+    std::unique_ptr<ButtonAttachment> onAttachment, retrigAttachment;
+    std::unique_ptr<SliderAttachment> rateAttachment, depthAttachment;
 
     int lastDivision = 3; // restored when sync is switched on again
     // The step parameters whose gesture the current drag has opened.
