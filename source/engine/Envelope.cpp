@@ -91,10 +91,17 @@ void Envelope::reset() noexcept
 void Envelope::render(float* out, int numSamples) noexcept
 {
     // Stepped as a local copy: out cannot alias it, so its state stays in
-    // registers from sample to sample.
+    // registers from sample to sample. A release that ends within the run
+    // leaves the ADSR idle, where the parameters it gets back change no
+    // sample, so they are given back once at the end.
     Envelope stepped = *this;
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = stepped.getNextSample();
+    stepped.adsr.render(out, numSamples);
+    if (numSamples > 0)
+    {
+        stepped.level = out[numSamples - 1];
+        if (stepped.releasing && !stepped.adsr.isActive())
+            stepped.leaveRelease();
+    }
     *this = stepped;
 }
 

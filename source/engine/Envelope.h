@@ -1,15 +1,15 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "engine/LinearAdsr.h"
 
 namespace tq
 {
 
-// An ADSR stage of the voice: juce::ADSR plus what the voice needs to know
+// An ADSR stage of the voice: JUCE's linear ADSR (as LinearAdsr) plus what the voice needs to know
 // about it (its level, whether it is releasing) and a release that survives
 // parameter changes.
 //
-// juce::ADSR recomputes its release rate from the sustain level whenever its
+// The ADSR recomputes its release rate from the sustain level whenever its
 // parameters are set, which would cut a releasing note short (at once with
 // sustain 0). While releasing, this class therefore hands the ADSR the level
 // the release started from in place of the sustain, so the note keeps fading
@@ -17,7 +17,7 @@ namespace tq
 class Envelope
 {
 public:
-    using Parameters = juce::ADSR::Parameters;
+    using Parameters = LinearAdsr::Parameters;
 
     // The four values last applied, -1 until the first application.
     struct Cache
@@ -60,7 +60,7 @@ private:
     void applyToAdsr() noexcept;
     void leaveRelease() noexcept;
 
-    juce::ADSR adsr;
+    LinearAdsr adsr;
     Parameters parameters{ 0.1f, 0.1f, 1.0f, 0.1f };
     float level = 0.0f;
     float releaseStartLevel = 0.0f;

@@ -329,7 +329,7 @@ void FMVoice::renderFilter(Lane& note, const BlockSetup& s, Run& run) noexcept
     CutoffMapping mapping = cutoffMapping;
     float lastCutoff = note.cachedCutoff, lastResonance = note.cachedResonance;
     auto filters = note.filter;
-    auto states = note.filterState;
+    StereoFilterState states(note.filterState);
     float* left = run.left;
     float* right = run.right;
     for (int i = 0; i < n; ++i)
@@ -351,14 +351,13 @@ void FMVoice::renderFilter(Lane& note, const BlockSetup& s, Run& run) noexcept
             }
         }
 
-        left[i] = (float)filters[0].processSample((double)left[i], s.filterType, states[0]);
-        right[i] = (float)filters[1].processSample((double)right[i], s.filterType, states[1]);
+        states.process(filters[0], left[i], right[i], s.filterType);
     }
     cutoffMapping = mapping;
     note.cachedCutoff = lastCutoff;
     note.cachedResonance = lastResonance;
     note.filter = filters;
-    note.filterState = states;
+    states.store(note.filterState);
 }
 
 void FMVoice::renderShaping(Lane& note, const BlockSetup& s, Run& run) noexcept
