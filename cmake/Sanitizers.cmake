@@ -115,6 +115,26 @@ endif()
 set(TARQUELL_THREAD_SANITIZER_FILTER
     "*Concurrency.*:*Concurrency/*:Threaded*:*/Threaded*:LFOConcurrency.*:HarmonicWavetableConcurrency.*")
 
+# The same suites (and the visualiser's, below) as a pattern on the suite
+# names a test file declares. The thread build compiles only the test files
+# that declare one, with the helpers every test file may use: the rest of the
+# unit suite would be most of its build time, for tests it never runs.
+set(TARQUELL_THREAD_SANITIZER_SUITES "(Concurrency|Threaded|VisualiserContext|VisualiserInEditor)")
+
+# Sets out to those of the given test sources the thread build compiles: the
+# files that declare a suite matching TARQUELL_THREAD_SANITIZER_SUITES, and
+# the files that declare no test at all (mains, fixtures, fakes).
+function(tarquell_pick_thread_sanitizer_sources out)
+    set(picked "")
+    foreach(file IN LISTS ARGN)
+        file(STRINGS "${file}" declarations REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+        if(NOT declarations OR declarations MATCHES "\\([ \t]*[A-Za-z0-9_]*${TARQUELL_THREAD_SANITIZER_SUITES}")
+            list(APPEND picked "${file}")
+        endif()
+    endforeach()
+    set(${out} ${picked} PARENT_SCOPE)
+endfunction()
+
 # The tests of the unit suite that need an X display, run on one of their own
 # after the shards (where they skip): the visualiser on a real OpenGL context,
 # opened and closed fifty times while it renders and the audio thread writes
