@@ -200,10 +200,29 @@ function(tarquell_add_unit_test_sanitizer_check target)
         # presets' level test, which renders some forty minutes of audio (half
         # a minute in a release build); the same preset loads and renders run
         # under the sanitizers in the factory preset suite.
+        set(left_out
+            CrashHandlerDeathTest.CrashOutsideOwnCodeLeavesNoReportAndReachesThePreviousHandler
+            FactoryPresetLevels.*)
+        # And the soaks, which repeat one path hundreds or thousands of times
+        # for what only the count shows (memory staying flat, speed, the odd
+        # patch in a thousand that sounds wrong): under the sanitizer they
+        # would be most of its run, and each path they repeat runs there in
+        # other tests. The generator's property test keeps one chunk of each
+        # kind (a hundred patches); the damaged states and presets go through
+        # the fuzz check instead, which steers its own inputs.
+        list(APPEND left_out
+            HostileInput.FiveThousand*
+            InstanceLifetime.TwoHundred*
+            EditorLifetime.OpeningAndClosingTwoHundredTimes*
+            CloudSyncSpeed.TwoThousand*)
+        foreach(chunk RANGE 1 9)
+            list(APPEND left_out ThousandEach/GeneratedPatches.*/Randomize${chunk} ThousandEach/GeneratedPatches.*/Mutate${chunk})
+        endforeach()
+        string(REPLACE ";" ":" left_out "${left_out}")
         math(EXPR last "${TARQUELL_SANITIZER_SHARDS} - 1")
         foreach(shard RANGE ${last})
             tarquell_add_sanitizer_check(AddressSanitizerUnitTests.${shard} ${target}
-                "--gtest_filter=-CrashHandlerDeathTest.CrashOutsideOwnCodeLeavesNoReportAndReachesThePreviousHandler:FactoryPresetLevels.*"
+                "--gtest_filter=-${left_out}"
                 ENVIRONMENT "GTEST_TOTAL_SHARDS=${TARQUELL_SANITIZER_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
         endforeach()
         # Mesa's GLX library unloads the software renderer's driver when the
