@@ -19,7 +19,20 @@ function(tarquell_precompile_headers target)
     if(NOT TARQUELL_PRECOMPILED_HEADERS)
         return()
     endif()
-    target_precompile_headers(${target} PRIVATE ${TARQUELL_PRECOMPILED_JUCE_HEADERS} ${ARGN})
+    set(headers ${TARQUELL_PRECOMPILED_JUCE_HEADERS})
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # Clang builds parse template bodies late, for one template of JUCE's
+        # plug-in hosting header (cmake/Sanitizers.cmake). A header
+        # precompiled that way forgets which of the standard library's names
+        # Clang took back from its own type traits, and files using it then
+        # fail in the library's templates. So there the precompiled header is
+        # built without late parsing (the files may still use it) and leaves
+        # that one JUCE module to each file.
+        list(REMOVE_ITEM headers <juce_audio_processors/juce_audio_processors.h>)
+        set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.cxx"
+            PROPERTIES COMPILE_OPTIONS -fno-delayed-template-parsing)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers} ${ARGN})
 endfunction()
 
 # Marks JUCE's module units, as the calling folder's targets see them, as
