@@ -115,6 +115,26 @@ endif()
 set(TARQUELL_THREAD_SANITIZER_FILTER
     "*Concurrency.*:*Concurrency/*:Threaded*:*/Threaded*:LFOConcurrency.*:HarmonicWavetableConcurrency.*")
 
+# The same suites (and the visualiser's, below) as a pattern on the suite
+# names a test file declares. The thread build compiles only the test files
+# that declare one, with the helpers every test file may use: the rest of the
+# unit suite would be most of its build time, for tests it never runs.
+set(TARQUELL_THREAD_SANITIZER_SUITES "(Concurrency|Threaded|VisualiserContext|VisualiserInEditor)")
+
+# Sets out to those of the given test sources the thread build compiles: the
+# files that declare a suite matching TARQUELL_THREAD_SANITIZER_SUITES, and
+# the files that declare no test at all (mains, fixtures, fakes).
+function(tarquell_pick_thread_sanitizer_sources out)
+    set(picked "")
+    foreach(file IN LISTS ARGN)
+        file(STRINGS "${file}" declarations REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+        if(NOT declarations OR declarations MATCHES "\\([ \t]*[A-Za-z0-9_]*${TARQUELL_THREAD_SANITIZER_SUITES}")
+            list(APPEND picked "${file}")
+        endif()
+    endforeach()
+    set(${out} ${picked} PARENT_SCOPE)
+endfunction()
+
 # The tests of the unit suite that need an X display, run on one of their own
 # after the shards (where they skip): the visualiser on a real OpenGL context,
 # opened and closed fifty times while it renders and the audio thread writes
@@ -180,10 +200,29 @@ function(tarquell_add_unit_test_sanitizer_check target)
         # presets' level test, which renders some forty minutes of audio (half
         # a minute in a release build); the same preset loads and renders run
         # under the sanitizers in the factory preset suite.
+        set(left_out
+            CrashHandlerDeathTest.CrashOutsideOwnCodeLeavesNoReportAndReachesThePreviousHandler
+            FactoryPresetLevels.*)
+        # And the soaks, which repeat one path hundreds or thousands of times
+        # for what only the count shows (memory staying flat, speed, the odd
+        # patch in a thousand that sounds wrong): under the sanitizer they
+        # would be most of its run, and each path they repeat runs there in
+        # other tests. The generator's property test keeps one chunk of each
+        # kind (a hundred patches); the damaged states and presets go through
+        # the fuzz check instead, which steers its own inputs.
+        list(APPEND left_out
+            HostileInput.FiveThousand*
+            InstanceLifetime.TwoHundred*
+            EditorLifetime.OpeningAndClosingTwoHundredTimes*
+            CloudSyncSpeed.TwoThousand*)
+        foreach(chunk RANGE 1 9)
+            list(APPEND left_out ThousandEach/GeneratedPatches.*/Randomize${chunk} ThousandEach/GeneratedPatches.*/Mutate${chunk})
+        endforeach()
+        string(REPLACE ";" ":" left_out "${left_out}")
         math(EXPR last "${TARQUELL_SANITIZER_SHARDS} - 1")
         foreach(shard RANGE ${last})
             tarquell_add_sanitizer_check(AddressSanitizerUnitTests.${shard} ${target}
-                "--gtest_filter=-CrashHandlerDeathTest.CrashOutsideOwnCodeLeavesNoReportAndReachesThePreviousHandler:FactoryPresetLevels.*"
+                "--gtest_filter=-${left_out}"
                 ENVIRONMENT "GTEST_TOTAL_SHARDS=${TARQUELL_SANITIZER_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
         endforeach()
         # Mesa's GLX library unloads the software renderer's driver when the
