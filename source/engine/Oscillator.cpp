@@ -229,14 +229,16 @@ void Oscillator::renderAs(const Run& run) noexcept
     // alias a local, so its state stays in registers from sample to sample.
     Oscillator o = *this;
 
-    // The table waves note where they read and then read a whole stretch
-    // through the block kernel, which gathers several points at a time, off
-    // the phase's chain from sample to sample.
+    // The table waves and the saw note where they read and then make a whole
+    // stretch of samples off the phase's chain from sample to sample: the
+    // tables through the block kernel, which gathers several points at a
+    // time, the saw in a loop of its own that the compiler can vectorise.
     constexpr bool tableWave = wave == Sine || wave == Custom;
-    constexpr int stretch = tableWave ? 64 : 1;
+    constexpr bool stretchWave = tableWave || wave == Saw;
+    constexpr int stretch = stretchWave ? 64 : 1;
     static_assert(simd::Kernels::tablePoints == sineTableSize &&
                   simd::Kernels::tablePoints == HarmonicWavetable::tableSize);
-    double positions[stretch];
+    double positions[stretch], increments[stretch];
     const float* table = wave == Custom && customTable != nullptr ? customTable : sineTable().data();
     const simd::Kernels& kernels = simd::kernels();
 
@@ -253,8 +255,11 @@ void Oscillator::renderAs(const Run& run) noexcept
                 o.phase = frac(run.restart[i] * o.increment);
 
             const double pm = run.pm != nullptr ? (double)run.pm[i] : 0.0;
-            if constexpr (tableWave)
+            if constexpr (stretchWave)
+            {
+                increments[i - start] = o.increment;
                 positions[i - start] = o.advance(pm, inverseRate);
+            }
             else
                 run.out[i] = o.tickAs<wave>(pm, inverseRate);
 
@@ -263,6 +268,12 @@ void Oscillator::renderAs(const Run& run) noexcept
         }
         if constexpr (tableWave)
             kernels.cycle(table, positions, run.out + start, end - start);
+        else if constexpr (wave == Saw)
+        {
+            for (int k = 0; k < end - start; ++k)
+                run.out[start + k] =
+                    (float)(2.0 * positions[k] - 1.0 - polyBlep(positions[k], increments[k]));
+        }
     }
 
     *this = o;
