@@ -4,6 +4,7 @@
 #include "engine/HarmonicWavetable.h"
 #include "engine/ParamRead.h"
 #include "engine/SafeLimit.h"
+#include "engine/SimdKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,7 @@ void FMVoice::resetSmoothers(Lane& note) noexcept
 void FMVoice::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate;
+    simd::kernels(); // the CPU's choice is made here, never first on the audio thread
 
     lfoPitch.rate = pitchLfoRate;
     lfoFilter.rate = filterLfoRate;

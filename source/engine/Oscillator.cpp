@@ -2,6 +2,7 @@
 
 #include "engine/HarmonicWavetable.h"
 #include "engine/PhaseWrap.h"
+#include "engine/SimdKernels.h"
 #include "engine/XorShift.h"
 
 #include <algorithm>
@@ -193,21 +194,26 @@ inline double Oscillator::driftOffset(double inverseRate) noexcept
     return sineOfCycles(driftPhase) * (double)driftAmount * (double)driftAmount * 0.04;
 }
 
-template <int wave>
-inline float Oscillator::tickAs(double pm, double inverseRate) noexcept
+inline double Oscillator::advance(double pm, double inverseRate) noexcept
 {
     const double d = driftAmount > 0.0f ? driftOffset(inverseRate) : 0.0;
     double p = pm * cyclesPerRadian + phase + d;
     if (!std::isfinite(p)) // a runaway modulator must not poison the table index
         p = phase;
-    const float sample = waveAt<wave>(p - std::floor(p));
+    const double t = p - std::floor(p);
 
     const double next = phase + increment;
     wrapped = next >= 1.0;
     if (wrapped)
         wrapFraction = (float)std::min((1.0 - phase) / increment, 1.0);
     phase = wrapPhase(next);
-    return sample;
+    return t;
+}
+
+template <int wave>
+inline float Oscillator::tickAs(double pm, double inverseRate) noexcept
+{
+    return waveAt<wave>(advance(pm, inverseRate));
 }
 
 float Oscillator::tick(double pm) noexcept
@@ -223,19 +229,51 @@ void Oscillator::renderAs(const Run& run) noexcept
     // alias a local, so its state stays in registers from sample to sample.
     Oscillator o = *this;
 
+    // The table waves and the saw note where they read and then make a whole
+    // stretch of samples off the phase's chain from sample to sample: the
+    // tables through the block kernel, which gathers several points at a
+    // time, the saw in a loop of its own that the compiler can vectorise.
+    constexpr bool tableWave = wave == Sine || wave == Custom;
+    constexpr bool stretchWave = tableWave || wave == Saw;
+    constexpr int stretch = stretchWave ? 64 : 1;
+    static_assert(simd::Kernels::tablePoints == sineTableSize &&
+                  simd::Kernels::tablePoints == HarmonicWavetable::tableSize);
+    double positions[stretch], increments[stretch];
+    const float* table = wave == Custom && customTable != nullptr ? customTable : sineTable().data();
+    const simd::Kernels& kernels = simd::kernels();
+
     // One division per run: every sample's increment is a product.
     const double inverseRate = 1.0 / sampleRate;
-    for (int i = 0; i < run.numSamples; ++i)
+    for (int start = 0; start < run.numSamples; start += stretch)
     {
-        o.frequency = run.frequency[i];
-        o.increment = o.frequency * inverseRate;
-        if (run.restart != nullptr && run.restart[i] >= 0.0)
-            o.phase = frac(run.restart[i] * o.increment);
+        const int end = std::min(run.numSamples, start + stretch);
+        for (int i = start; i < end; ++i)
+        {
+            o.frequency = run.frequency[i];
+            o.increment = o.frequency * inverseRate;
+            if (run.restart != nullptr && run.restart[i] >= 0.0)
+                o.phase = frac(run.restart[i] * o.increment);
 
-        run.out[i] = o.tickAs<wave>(run.pm != nullptr ? (double)run.pm[i] : 0.0, inverseRate);
+            const double pm = run.pm != nullptr ? (double)run.pm[i] : 0.0;
+            if constexpr (stretchWave)
+            {
+                increments[i - start] = o.increment;
+                positions[i - start] = o.advance(pm, inverseRate);
+            }
+            else
+                run.out[i] = o.tickAs<wave>(pm, inverseRate);
 
-        if (run.wraps != nullptr)
-            run.wraps[i] = o.wrapped ? 1.0 - (double)o.wrapFraction : -1.0;
+            if (run.wraps != nullptr)
+                run.wraps[i] = o.wrapped ? 1.0 - (double)o.wrapFraction : -1.0;
+        }
+        if constexpr (tableWave)
+            kernels.cycle(table, positions, run.out + start, end - start);
+        else if constexpr (wave == Saw)
+        {
+            for (int k = 0; k < end - start; ++k)
+                run.out[start + k] =
+                    (float)(2.0 * positions[k] - 1.0 - polyBlep(positions[k], increments[k]));
+        }
     }
 
     *this = o;

@@ -83,6 +83,8 @@ public:
 
 private:
     double driftOffset(double inverseRate) noexcept;
+    // Advances one sample and returns where the wave is read, in 0..1.
+    double advance(double pm, double inverseRate) noexcept;
     double square(double t, double dt) const noexcept;
     template <int wave>
     float waveAt(double t) noexcept;

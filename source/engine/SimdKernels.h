@@ -16,6 +16,12 @@ struct Kernels
     void (*tan)(const float* x, float* out, int n) noexcept;
     void (*exp2)(const float* x, float* out, int n) noexcept;
     void (*pow)(const float* x, const float* y, float* out, int n) noexcept;
+    // Reads a cycle of tablePoints points plus a guard point at positions t
+    // in cycles, 0..1, interpolated as the scalar oscillator does, to the bit:
+    // the step between the points in float, the rest in double.
+    void (*cycle)(const float* table, const double* t, float* out, int n) noexcept;
+
+    static constexpr int tablePoints = 4096;
 };
 
 // Four lanes, on every x86-64 CPU.

@@ -68,6 +68,54 @@ void powKernel(const float* x, const float* y, float* out, int n) noexcept
     eachPack(x, y, out, n, [](Pack a, Pack b) { return pow(a, b); });
 }
 
-const Kernels table{ TQ_SIMD_NAME, Pack::size, sinKernel, tanKernel, exp2Kernel, powKernel };
+#if defined(__AVX2__)
+inline void cyclePack(const float* table, const double* t, float* out) noexcept
+{
+    const __m256d scaled = _mm256_mul_pd(_mm256_loadu_pd(t), _mm256_set1_pd((double)Kernels::tablePoints));
+    const __m128i whole = _mm256_cvttpd_epi32(scaled);
+    const __m128i i = _mm_and_si128(whole, _mm_set1_epi32(Kernels::tablePoints - 1));
+    const __m256d f = _mm256_max_pd(_mm256_sub_pd(scaled, _mm256_cvtepi32_pd(whole)), _mm256_setzero_pd());
+    const __m128 a = _mm_i32gather_ps(table, i, 4);
+    const __m128 b = _mm_i32gather_ps(table + 1, i, 4);
+    const __m256d step = _mm256_cvtps_pd(_mm_sub_ps(b, a));
+    _mm_storeu_ps(out, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(a), _mm256_mul_pd(f, step))));
+}
+
+// In intrinsics, the tail too: left to the compiler, the interpolation could
+// be fused into one multiply-add and round differently from the scalar path.
+void cycleKernel(const float* table, const double* t, float* out, int n) noexcept
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+        cyclePack(table, t + k, out + k);
+    if (k < n)
+    {
+        double padded[4] = {};
+        float result[4];
+        for (int j = 0; j < n - k; ++j)
+            padded[j] = t[k + j];
+        cyclePack(table, padded, result);
+        copy(result, n - k, out + k);
+    }
+}
+#else
+// Without gathers a plain loop is as quick; built without fused
+// multiply-adds, it rounds as the scalar path does.
+void cycleKernel(const float* table, const double* t, float* out, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        const double scaled = t[k] * Kernels::tablePoints;
+        const int whole = (int)scaled;
+        const int i = whole & (Kernels::tablePoints - 1);
+        double f = scaled - whole;
+        if (f < 0.0)
+            f = 0.0;
+        out[k] = (float)(table[i] + f * (table[i + 1] - table[i]));
+    }
+}
+#endif
+
+const Kernels table{ TQ_SIMD_NAME, Pack::size, sinKernel, tanKernel, exp2Kernel, powKernel, cycleKernel };
 } // namespace
 } // namespace tq::simd::TQ_SIMD_ARCH
