@@ -61,6 +61,7 @@ protected:
             host.moveTo(from + (to - from) * ((float)step / 8.0f));
             tq::test::pumpMessages(10);
         }
+        tq::test::pumpMessagesUntil([this] { return window->isDragAndDropActive(); }, 5000);
     }
 
     void moveAndSettle(juce::Point<float> to)
@@ -69,10 +70,14 @@ protected:
         tq::test::pumpMessages(60);
     }
 
+    // Releases the button and waits for the drag to end: a drop that no
+    // knob takes first animates the drag back, at whatever pace the
+    // machine's load allows.
     void releaseAt(juce::Point<float> at)
     {
         host.release(at);
         tq::test::pumpMessages(200);
+        tq::test::pumpMessagesUntil([this] { return !window->isDragAndDropActive(); }, 5000);
     }
 
     bool pickMode() { return window->getContext()->pickMode; }
@@ -189,12 +194,13 @@ TEST_F(LfoTabDragInWindow, DraggingTheSecondTabOntoAKnobAssignsLfoTwo)
         host.moveTo(from + (to - from) * ((float)step / 8.0f));
         tq::test::pumpMessages(10);
     }
-    tq::test::pumpMessages(60);
+    tq::test::pumpMessagesUntil([this] { return window->isDragAndDropActive(); }, 5000);
     ASSERT_TRUE(window->isDragAndDropActive());
     EXPECT_TRUE(window->getContext()->pickMode);
 
     host.release(to);
     tq::test::pumpMessages(200);
+    tq::test::pumpMessagesUntil([this] { return !window->isDragAndDropActive(); }, 5000);
     EXPECT_FALSE(window->getContext()->pickMode);
     EXPECT_EQ((int)parameterValue(tq::paramIds::lfoDest(2, 1)), tq::Cutoff);
     EXPECT_EQ((int)parameterValue(tq::paramIds::lfoDest(2, 2)), knob->destination);

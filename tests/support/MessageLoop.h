@@ -27,4 +27,20 @@ inline void pumpMessages(int milliseconds)
     } while (juce::Time::currentTimeMillis() < end);
 }
 
+// Runs the message loop until `done` holds or `timeoutMilliseconds` have
+// passed, for what ends after an animation or a timer of JUCE's whose pace a
+// loaded machine stretches; returns whether `done` held.
+template <typename Condition>
+bool pumpMessagesUntil(Condition done, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::currentTimeMillis() + timeoutMilliseconds;
+    while (!done())
+    {
+        if (juce::Time::currentTimeMillis() >= end)
+            return false;
+        pumpMessages(5);
+    }
+    return true;
+}
+
 } // namespace tq::test
