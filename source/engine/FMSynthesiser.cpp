@@ -1,9 +1,37 @@
 #include "engine/FMSynthesiser.h"
 
+#include "engine/FMVoice.h"
+
 #include <array>
 
 namespace tq
 {
+
+void FMSynthesiser::renderVoices(juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    // Gathered in groups of the size the voices render together; the order
+    // in which they add to the buffer stays the voices' order.
+    FMVoice* group[FMVoice::maxVoicesTogether];
+    int count = 0;
+    const auto flush = [&]
+    {
+        FMVoice::renderTogether(group, count, buffer, startSample, numSamples);
+        count = 0;
+    };
+    for (auto* voice : voices)
+    {
+        if (auto* fm = dynamic_cast<FMVoice*>(voice))
+        {
+            group[count++] = fm;
+            if (count == FMVoice::maxVoicesTogether)
+                flush();
+            continue;
+        }
+        flush();
+        voice->renderNextBlock(buffer, startSample, numSamples);
+    }
+    flush();
+}
 
 juce::SynthesiserVoice* FMSynthesiser::findVoiceToSteal(juce::SynthesiserSound* soundToPlay, int,
                                                         int midiNoteNumber) const

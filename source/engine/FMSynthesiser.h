@@ -17,6 +17,11 @@ public:
     static constexpr int maxStealableVoices = 32;
 
 protected:
+    // The synthesiser's own voices render together, stage by stage; any
+    // other voice renders on its own, as JUCE would render it.
+    void renderVoices(juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
+
     juce::SynthesiserVoice* findVoiceToSteal(juce::SynthesiserSound* soundToPlay, int midiChannel,
                                              int midiNoteNumber) const override;
 };

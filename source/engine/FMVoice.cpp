@@ -1,6 +1,7 @@
 #include "engine/FMVoice.h"
 
 #include "engine/FMSound.h"
+#include "engine/FMVoiceRun.h"
 #include "engine/HarmonicWavetable.h"
 #include "engine/ParamRead.h"
 #include "engine/SafeLimit.h"
@@ -42,6 +43,8 @@ FMVoice::FMVoice(EngineParams& engineParams, SeedSequence& seeds)
 {
     lfoPitch.rate = pitchLfoRate;
     lfoFilter.rate = filterLfoRate;
+    for (auto& run : runs)
+        run = std::make_unique<Run>();
     resetSmoothers(lane);
     resetSmoothers(stolenLane);
     for (auto& channel : tail)
@@ -245,34 +248,8 @@ void FMVoice::endFadeOut(Lane& note) noexcept
 
 void FMVoice::renderNextBlock(juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
-    const juce::ScopedNoDenormals noDenormals;
-
-    mixTail(outputBuffer, startSample, numSamples);
-
-    float* left = outputBuffer.getWritePointer(0, startSample);
-    float* right = outputBuffer.getNumChannels() > 1 ? outputBuffer.getWritePointer(1, startSample) : nullptr;
-
-    // The stolen note's fade goes on under the new note (or after it, when
-    // the new note ends first: every voice renders every block).
-    if (stolenLane.isFadingOut() && renderVoice(stolenLane, left, right, numSamples) < numSamples)
-        endFadeOut(stolenLane);
-
-    if (!lane.env[Env3].isActive())
-    {
-        lane.fadeOutCount = 0;
-        clearCurrentNote();
-        return;
-    }
-
-    if (renderVoice(lane, left, right, numSamples) < numSamples)
-    {
-        endFadeOut(lane);
-        clearCurrentNote();
-        return;
-    }
-
-    if (!lane.env[Env3].isActive())
-        clearCurrentNote();
+    FMVoice* self = this;
+    renderTogether(&self, 1, outputBuffer, startSample, numSamples);
 }
 
 void FMVoice::renderStolenTail() noexcept
@@ -289,7 +266,7 @@ void FMVoice::renderStolenTail() noexcept
     tailPosition = 0;
 
     const int length = std::min(stolenLane.fadeOutCount, (int)tail[0].size());
-    const int written = renderVoice(stolenLane, tail[0].data(), tail[1].data(), length);
+    const int written = renderVoice(stolenLane, *runs[1], tail[0].data(), tail[1].data(), length);
 
     stolenLane.fadeOutCount = 0;
     endFadeOut(stolenLane);

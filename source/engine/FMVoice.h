@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace tq
@@ -53,6 +54,15 @@ public:
 
     // Called for every voice after the synthesiser got the rate; allocates.
     void prepare(double newSampleRate);
+
+    // Renders the notes of several voices side by side: each stage runs for
+    // every note before the next stage starts, so that the per-sample
+    // recursions of the notes step together in the lanes of the pack layer.
+    // What each voice adds to the buffer, and in which order, is what its
+    // own renderNextBlock would add.
+    static constexpr int maxVoicesTogether = 8;
+    static void renderTogether(FMVoice* const* voices, int count, juce::AudioBuffer<float>& buffer,
+                               int startSample, int numSamples) noexcept;
 
     // Frequency rule of one operator: an absolute frequency in Hz when not
     // key-tracked, otherwise a factor of the note frequency.
@@ -148,28 +158,40 @@ private:
         bool isFadingOut() const noexcept { return fadeOutCount > 0 && env[Env3].isActive(); }
     };
 
+    // The samples of a render call go through the voice in runs of up to
+    // maxRun, stage after stage; a stage hands the next its per-sample values
+    // in the run. Every state still advances once per sample in its own order.
+    static constexpr int maxRun = Oscillator::maxRun;
+    struct Run;
+    // One note of a render call: a voice's lane with its block set-up.
+    struct Note;
+    static void renderRunTogether(Note* const* notes, int count) noexcept;
+
     float modulation(LFODest destination) const noexcept;
     BlockSetup setUpBlock(Lane& note, int numSamples) noexcept;
     void setSmootherTargets(Lane& note) noexcept;
     void applyEnvelopeSettings(Lane& note) noexcept;
     void resetSmoothers(Lane& note) noexcept;
 
-    // Renders up to numSamples samples of a lane with one block set-up,
+    // Renders up to numSamples samples of a lane alone with one block set-up,
     // adding them to left and right (right may be null); returns how many it
     // wrote, fewer when the fade-out ended the note.
-    int renderVoice(Lane& note, float* left, float* right, int numSamples) noexcept;
+    int renderVoice(Lane& note, Run& run, float* left, float* right, int numSamples) noexcept;
 
-    // The samples of a render call go through the voice in runs of up to
-    // maxRun, stage after stage; a stage hands the next its per-sample values
-    // in the run. Every state still advances once per sample in its own order.
-    static constexpr int maxRun = 64;
-    struct Run;
     // Glide, private LFOs, pitch envelope and pitch; the smoothed values.
     void renderControls(Lane& note, const BlockSetup& setup, Run& run) noexcept;
-    // Both modulators and the algorithm's carrier phase modulation.
-    void renderModulators(Lane& note, const BlockSetup& setup, Run& run) noexcept;
+    // The operators in two halves around the phase stepping, which runs for
+    // the notes side by side: the frequencies each oscillator steps at, then
+    // its wave and what the algorithm makes of it. Modulator 1 first.
+    static void modulator1Frequencies(const BlockSetup& setup, Run& run) noexcept;
+    void finishModulator1(Lane& note, const BlockSetup& setup, Run& run) noexcept;
+    // Modulator 2; false when it must tick alone (the Feedback algorithm).
+    static bool modulator2Frequencies(const BlockSetup& setup, Run& run) noexcept;
+    static bool modulatedByModulator1(const BlockSetup& setup) noexcept;
+    void finishModulator2(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // The carrier pair with its spread and hard sync.
-    void renderCarriers(Lane& note, const BlockSetup& setup, Run& run) noexcept;
+    static void carrierFrequencies(const BlockSetup& setup, Run& run) noexcept;
+    void finishCarriers(Lane& note, Run& run) noexcept;
     // Noise, the Mix algorithm's modulators, XOR, filter, DC, fold and drive.
     void renderShaping(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // The filter stage of renderShaping, with its cutoff mapping.
@@ -214,6 +236,9 @@ private:
     void bindTables(Lane& note, const PinnedTables& tables) noexcept;
     const float* lfoPitchTable = nullptr;
     const float* lfoFilterTable = nullptr;
+
+    // The per-sample values of a run, for the lane and the stolen lane.
+    std::array<std::unique_ptr<Run>, 2> runs;
 
     std::array<std::vector<float>, 2> tail;
     int tailPosition = 0, tailLength = 0;

@@ -1,4 +1,5 @@
 #include "engine/FMVoice.h"
+#include "engine/FMVoiceRun.h"
 
 #include "engine/HarmonicWavetable.h"
 #include "engine/PhaseWrap.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 // The per-sample path of the voice: a render call is cut into runs of up to
 // maxRun samples, and each run goes through the stages one after the other.
@@ -38,119 +38,7 @@ float signedNoise(std::uint32_t& state) noexcept
     return (float)(std::int32_t)state * (1.0f / 2147483648.0f);
 }
 
-// A published table's view that may be absent (a wavetable pointer is null
-// until the processor sets it). Views pin their table and cannot move, so
-// this holds one in place.
-template <typename View>
-class OptionalView
-{
-public:
-    OptionalView() = default;
-    OptionalView(const OptionalView&) = delete;
-    OptionalView& operator=(const OptionalView&) = delete;
-    ~OptionalView()
-    {
-        if (engaged)
-            view()->~View();
-    }
-
-    template <typename Source>
-    void pin(const Source* source) noexcept
-    {
-        if (source == nullptr)
-            return;
-        new (storage) View(source->readTable());
-        engaged = true;
-    }
-
-    const float* data() const noexcept { return engaged ? view()->data() : nullptr; }
-
-private:
-    const View* view() const noexcept { return std::launder(reinterpret_cast<const View*>(storage)); }
-
-    alignas(View) unsigned char storage[sizeof(View)];
-    bool engaged = false;
-};
 } // namespace
-
-struct FMVoice::PinnedTables
-{
-    // Only the Custom wave reads a harmonic table. Each pin is a few atomic
-    // read-modify-writes, which add up over small blocks, so the tables of
-    // the other waves stay unpinned.
-    PinnedTables(const EngineParams& engine, const LFO& lfoPitch, const LFO& lfoFilter,
-                 const std::array<Oscillator, 4>& osc) noexcept
-        : pitch(lfoPitch.readTable())
-        , filter(lfoFilter.readTable())
-    {
-        if (osc[0].waveType == Oscillator::Custom)
-            mod1.pin(engine.mod1Wavetable);
-        if (osc[1].waveType == Oscillator::Custom)
-            mod2.pin(engine.mod2Wavetable);
-        if (osc[2].waveType == Oscillator::Custom)
-            carrier.pin(engine.carWavetable);
-    }
-
-    LFO::Table::View pitch, filter;
-    OptionalView<HarmonicWavetable::Table::View> mod1, mod2, carrier;
-};
-
-void FMVoice::bindTables(Lane& note, const PinnedTables& tables) noexcept
-{
-    lfoPitchTable = tables.pitch.data();
-    lfoFilterTable = tables.filter.data();
-    note.osc[0].customTable = tables.mod1.data();
-    note.osc[1].customTable = tables.mod2.data();
-    note.osc[2].customTable = note.osc[3].customTable = tables.carrier.data();
-}
-
-struct FMVoice::Run
-{
-    int length = 0;
-
-    double pitch[maxRun];         // Hz of the note after glide and pitch modulation
-    double frequency[maxRun];     // one oscillator's Hz, filled before it renders
-    double syncRestart[maxRun];   // modulator 1's wraps, for hard sync
-    float filterLfoValue[maxRun]; // 0..1
-    float index[maxRun];          // phase-modulation index scale, 1 + flux x pitch LFO
-
-    float volume[maxRun], cutoff[maxRun], level1[maxRun], level2[maxRun];
-    float spread[maxRun], noise[maxRun], drive[maxRun];
-
-    float mod1[maxRun], pm1[maxRun], mod2[maxRun], carrierPm[maxRun];
-    float left[maxRun], right[maxRun]; // the carriers, then the shaped voice
-
-    float scratch[3][maxRun];
-};
-
-int FMVoice::renderVoice(Lane& note, float* left, float* right, int numSamples) noexcept
-{
-    // The set-up picks the waves, and with them the tables to pin.
-    const BlockSetup setup = setUpBlock(note, numSamples);
-    const PinnedTables tables(engine, lfoPitch, lfoFilter, note.osc);
-    bindTables(note, tables);
-
-    // A running fade-out ends the note on its last sample: nothing after that
-    // sample is rendered.
-    const int count = note.fadeOutCount > 0 ? std::min(numSamples, note.fadeOutCount) : numSamples;
-
-    Run run;
-    int written = 0;
-    while (written < count)
-    {
-        run.length = std::min(maxRun, count - written);
-        renderControls(note, setup, run);
-        renderModulators(note, setup, run);
-        renderCarriers(note, setup, run);
-        renderShaping(note, setup, run);
-        const int done = writeRun(note, run, left + written, right != nullptr ? right + written : nullptr);
-        written += done;
-        if (done < run.length)
-            break;
-    }
-
-    return written;
-}
 
 void FMVoice::smoothedRun(Lane& note, Smoother which, float* out, int numSamples) noexcept
 {
@@ -230,13 +118,16 @@ void FMVoice::renderControls(Lane& note, const BlockSetup& s, Run& run) noexcept
     smoothedRun(note, CutoffValue, run.cutoff, n);
 }
 
-void FMVoice::renderModulators(Lane& note, const BlockSetup& s, Run& run) noexcept
+void FMVoice::modulator1Frequencies(const BlockSetup& s, Run& run) noexcept
 {
-    const int n = run.length;
+    operatorFrequencies(s.mod1.keyTracked, s.mod1.ratio, run.pitch, run.frequency, run.length);
+}
 
-    // Modulator 1: no phase modulation; its wraps drive the carriers' sync.
-    operatorFrequencies(s.mod1.keyTracked, s.mod1.ratio, run.pitch, run.frequency, n);
-    note.osc[0].render({ run.frequency, nullptr, nullptr, s.sync ? run.syncRestart : nullptr, run.mod1, n });
+void FMVoice::finishModulator1(Lane& note, const BlockSetup&, Run& run) noexcept
+{
+    // No phase modulation; its wraps drive the carriers' sync.
+    const int n = run.length;
+    note.osc[0].shapeRun(run.positions[0], run.increments[0], run.mod1, n);
     float* e1 = run.scratch[1];
     note.env[Env1].render(e1, n);
     for (int i = 0; i < n; ++i)
@@ -244,13 +135,23 @@ void FMVoice::renderModulators(Lane& note, const BlockSetup& s, Run& run) noexce
         run.mod1[i] = run.mod1[i] * e1[i] * run.level1[i];
         run.pm1[i] = run.mod1[i] * run.index[i] * indexScale;
     }
+}
 
-    // Modulator 2. Feedback needs each sample's output before the next one
-    // can start, so it ticks sample by sample.
-    operatorFrequencies(s.mod2.keyTracked, s.mod2.ratio, run.pitch, run.frequency, n);
+bool FMVoice::modulator2Frequencies(const BlockSetup& s, Run& run) noexcept
+{
+    operatorFrequencies(s.mod2.keyTracked, s.mod2.ratio, run.pitch, run.frequency, run.length);
+    return s.algorithm != Feedback;
+}
+
+void FMVoice::finishModulator2(Lane& note, const BlockSetup& s, Run& run) noexcept
+{
+    const int n = run.length;
     float* o2 = run.scratch[0];
     float* e2 = run.scratch[1];
     note.env[Env2].render(e2, n);
+
+    // Feedback needs each sample's output before the next one can start, so
+    // the oscillator ticks alone, sample by sample.
     if (s.algorithm == Feedback)
     {
         for (int i = 0; i < n; ++i)
@@ -264,8 +165,7 @@ void FMVoice::renderModulators(Lane& note, const BlockSetup& s, Run& run) noexce
         return;
     }
 
-    const bool modulatedByMod1 = !(s.algorithm == Parallel || s.algorithm == Ring || s.algorithm == Mix);
-    note.osc[1].render({ run.frequency, modulatedByMod1 ? run.pm1 : nullptr, nullptr, nullptr, o2, n });
+    note.osc[1].shapeRun(run.positions[0], run.increments[0], o2, n);
     for (int i = 0; i < n; ++i)
         run.mod2[i] = o2[i] * e2[i] * run.level2[i];
 
@@ -290,17 +190,23 @@ void FMVoice::renderModulators(Lane& note, const BlockSetup& s, Run& run) noexce
     }
 }
 
-void FMVoice::renderCarriers(Lane& note, const BlockSetup& s, Run& run) noexcept
+bool FMVoice::modulatedByModulator1(const BlockSetup& s) noexcept
+{
+    return !(s.algorithm == Parallel || s.algorithm == Ring || s.algorithm == Mix);
+}
+
+void FMVoice::carrierFrequencies(const BlockSetup& s, Run& run) noexcept
 {
     const int n = run.length;
-    const double* restart = s.sync ? run.syncRestart : nullptr;
-
     operatorFrequencies(s.carrier.keyTracked, s.carrier.ratio, run.pitch, run.frequency, n);
-    note.osc[2].render({ run.frequency, run.carrierPm, restart, nullptr, run.left, n });
-
     for (int i = 0; i < n; ++i)
-        run.frequency[i] *= 1.0 + run.spread[i] * spreadDetune;
-    note.osc[3].render({ run.frequency, run.carrierPm, restart, nullptr, run.right, n });
+        run.rightFrequency[i] = run.frequency[i] * (1.0 + run.spread[i] * spreadDetune);
+}
+
+void FMVoice::finishCarriers(Lane& note, Run& run) noexcept
+{
+    note.osc[2].shapeRun(run.positions[0], run.increments[0], run.left, run.length);
+    note.osc[3].shapeRun(run.positions[1], run.increments[1], run.right, run.length);
 }
 
 void FMVoice::renderFilter(Lane& note, const BlockSetup& s, Run& run) noexcept

@@ -1,5 +1,6 @@
 #include "engine/Oscillator.h"
 
+#include "engine/DriftSine.h"
 #include "engine/HarmonicWavetable.h"
 #include "engine/PhaseWrap.h"
 #include "engine/SimdKernels.h"
@@ -15,8 +16,7 @@ namespace tq
 namespace
 {
 constexpr int sineTableSize = 4096;
-constexpr double twoPi = 6.283185307179586476925286766559;
-constexpr double cyclesPerRadian = 1.0 / twoPi; // a product, not a quotient, on the per-sample path
+constexpr double twoPi = driftSine::twoPi;
 
 // Above Nyquist a triangle has nothing left to integrate: the gain stops
 // growing there, and the state is held to what a plain triangle reaches from
@@ -41,21 +41,14 @@ double frac(double v) noexcept
     return v - std::floor(v);
 }
 
-// sin(2 pi phase) for the drift, within 1e-11 of std::sin (a drift offset
-// error below 1e-12 cycles) and without its general range reduction: the
-// phase folds onto a quarter cycle either side of 0, where the Taylor series
-// to the 15th power is evaluated in powers of a^2 side by side.
 double sineOfCycles(double phase) noexcept
 {
+    using namespace driftSine;
     double x = phase >= 0.5 ? phase - 1.0 : phase; // the drift phase is in 0..1: now -0.5 .. 0.5
     if (x > 0.25)
         x = 0.5 - x; // sin(pi - a) = sin(a)
     else if (x < -0.25)
         x = -0.5 - x;
-
-    // 1 / n! for the odd n up to 15, with the series' alternating signs.
-    constexpr double c3 = -1.0 / 6.0, c5 = 1.0 / 120.0, c7 = -1.0 / 5040.0, c9 = 1.0 / 362880.0;
-    constexpr double c11 = -1.0 / 39916800.0, c13 = 1.0 / 6227020800.0, c15 = -1.0 / 1307674368000.0;
 
     const double a = twoPi * x;
     const double z = a * a;
@@ -186,12 +179,12 @@ inline double Oscillator::driftOffset(double inverseRate) noexcept
         return 0.0;
 
     const double r = advanceXorshift(driftState) * (1.0 / 4294967295.0);
-    driftRate += (2.0 * r - 1.0) * (44100.0 * inverseRate) * inverseRate;
-    driftRate = std::max(std::min(driftRate, 5.0), 0.05);
+    driftRate += (2.0 * r - 1.0) * (driftSine::walkRate * inverseRate) * inverseRate;
+    driftRate = std::max(std::min(driftRate, driftSine::maximumRate), driftSine::minimumRate);
     driftPhase += driftRate * inverseRate;
     if (driftPhase >= 1.0)
         driftPhase -= 1.0;
-    return sineOfCycles(driftPhase) * (double)driftAmount * (double)driftAmount * 0.04;
+    return sineOfCycles(driftPhase) * (double)driftAmount * (double)driftAmount * driftSine::depth;
 }
 
 inline double Oscillator::advance(double pm, double inverseRate) noexcept
@@ -222,66 +215,88 @@ float Oscillator::tick(double pm) noexcept
     return withWave(waveType, [&](auto wave) { return tickAs<decltype(wave)::value>(pm, inverseRate); });
 }
 
-template <int wave>
-void Oscillator::renderAs(const Run& run) noexcept
+void Oscillator::advanceRun(const Run& run, double* positions, double* increments) noexcept
 {
     // The run works on a copy of the oscillator: the arrays it writes cannot
     // alias a local, so its state stays in registers from sample to sample.
     Oscillator o = *this;
 
-    // The table waves and the saw note where they read and then make a whole
-    // stretch of samples off the phase's chain from sample to sample: the
-    // tables through the block kernel, which gathers several points at a
-    // time, the saw in a loop of its own that the compiler can vectorise.
-    constexpr bool tableWave = wave == Sine || wave == Custom;
-    constexpr bool stretchWave = tableWave || wave == Saw;
-    constexpr int stretch = stretchWave ? 64 : 1;
-    static_assert(simd::Kernels::tablePoints == sineTableSize &&
-                  simd::Kernels::tablePoints == HarmonicWavetable::tableSize);
-    double positions[stretch], increments[stretch];
-    const float* table = wave == Custom && customTable != nullptr ? customTable : sineTable().data();
-    const simd::Kernels& kernels = simd::kernels();
-
     // One division per run: every sample's increment is a product.
     const double inverseRate = 1.0 / sampleRate;
-    for (int start = 0; start < run.numSamples; start += stretch)
+    for (int i = 0; i < run.numSamples; ++i)
     {
-        const int end = std::min(run.numSamples, start + stretch);
-        for (int i = start; i < end; ++i)
-        {
-            o.frequency = run.frequency[i];
-            o.increment = o.frequency * inverseRate;
-            if (run.restart != nullptr && run.restart[i] >= 0.0)
-                o.phase = frac(run.restart[i] * o.increment);
+        o.frequency = run.frequency[i];
+        o.increment = o.frequency * inverseRate;
+        if (run.restart != nullptr && run.restart[i] >= 0.0)
+            o.phase = frac(run.restart[i] * o.increment);
 
-            const double pm = run.pm != nullptr ? (double)run.pm[i] : 0.0;
-            if constexpr (stretchWave)
-            {
-                increments[i - start] = o.increment;
-                positions[i - start] = o.advance(pm, inverseRate);
-            }
-            else
-                run.out[i] = o.tickAs<wave>(pm, inverseRate);
+        increments[i] = o.increment;
+        positions[i] = o.advance(run.pm != nullptr ? (double)run.pm[i] : 0.0, inverseRate);
 
-            if (run.wraps != nullptr)
-                run.wraps[i] = o.wrapped ? 1.0 - (double)o.wrapFraction : -1.0;
-        }
-        if constexpr (tableWave)
-            kernels.cycle(table, positions, run.out + start, end - start);
-        else if constexpr (wave == Saw)
-        {
-            for (int k = 0; k < end - start; ++k)
-                run.out[start + k] =
-                    (float)(2.0 * positions[k] - 1.0 - polyBlep(positions[k], increments[k]));
-        }
+        if (run.wraps != nullptr)
+            run.wraps[i] = o.wrapped ? 1.0 - (double)o.wrapFraction : -1.0;
     }
 
     *this = o;
 }
 
+template <int wave>
+void Oscillator::shapeAs(const double* positions, const double* increments, float* out,
+                         int numSamples) noexcept
+{
+    // The table waves read a whole run through the block kernel, which
+    // gathers several points at a time; the saw makes its samples in a loop
+    // the compiler can vectorise. The rest keep a state of their own (or
+    // none worth a kernel) and go sample by sample.
+    if constexpr (wave == Sine || wave == Custom)
+    {
+        static_assert(simd::Kernels::tablePoints == sineTableSize &&
+                      simd::Kernels::tablePoints == HarmonicWavetable::tableSize);
+        const float* table = wave == Custom && customTable != nullptr ? customTable : sineTable().data();
+        simd::kernels().cycle(table, positions, out, numSamples);
+    }
+    else if constexpr (wave == Saw)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = (float)(2.0 * positions[i] - 1.0 - polyBlep(positions[i], increments[i]));
+    }
+    else
+    {
+        Oscillator o = *this;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            o.increment = increments[i];
+            out[i] = o.waveAt<wave>(positions[i]);
+        }
+        *this = o;
+    }
+}
+
+void Oscillator::shapeRun(const double* positions, const double* increments, float* out,
+                          int numSamples) noexcept
+{
+    if (numSamples > 0)
+        withWave(waveType,
+                 [&](auto wave) { shapeAs<decltype(wave)::value>(positions, increments, out, numSamples); });
+}
+
 void Oscillator::render(const Run& run) noexcept
 {
-    withWave(waveType, [&](auto wave) { renderAs<decltype(wave)::value>(run); });
+    double positions[maxRun], increments[maxRun];
+    for (int start = 0; start < run.numSamples; start += maxRun)
+    {
+        Run part = run;
+        part.numSamples = std::min(maxRun, run.numSamples - start);
+        part.frequency += start;
+        if (part.pm != nullptr)
+            part.pm += start;
+        if (part.restart != nullptr)
+            part.restart += start;
+        if (part.wraps != nullptr)
+            part.wraps += start;
+        advanceRun(part, positions, increments);
+        shapeRun(positions, increments, run.out + start, part.numSamples);
+    }
 }
 
 void Oscillator::syncTo(const Oscillator& master) noexcept

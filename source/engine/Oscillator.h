@@ -60,6 +60,18 @@ public:
     // 1 / sampleRate, which can differ from the quotient in its last bit).
     void render(const Run& run) noexcept;
 
+    // render in two halves, for runs of at most maxRun samples: the phase's
+    // (where each sample reads the wave, and the increment it reads it at)
+    // and the wave's (the samples at those places). The voice steps the
+    // phases of several notes side by side between the two.
+    static constexpr int maxRun = 64;
+    void advanceRun(const Run& run, double* positions, double* increments) noexcept;
+    void shapeRun(const double* positions, const double* increments, float* out, int numSamples) noexcept;
+
+    // Radians of phase modulation to cycles: a product, not a quotient, on
+    // the per-sample path.
+    static constexpr double cyclesPerRadian = 1.0 / 6.283185307179586476925286766559;
+
     // Hard sync: restarts this oscillator where it would be had it started at
     // the master's wrap, i.e. the part of the sample after the wrap.
     void syncTo(const Oscillator& master) noexcept;
@@ -91,7 +103,7 @@ private:
     template <int wave>
     float tickAs(double pm, double inverseRate) noexcept;
     template <int wave>
-    void renderAs(const Run& run) noexcept;
+    void shapeAs(const double* positions, const double* increments, float* out, int numSamples) noexcept;
 };
 
 } // namespace tq

@@ -1,5 +1,10 @@
 #pragma once
 
+namespace tq
+{
+struct OscillatorLanes;
+}
+
 namespace tq::simd
 {
 
@@ -20,6 +25,10 @@ struct Kernels
     // in cycles, 0..1, interpolated as the scalar oscillator does, to the bit:
     // the step between the points in float, the rest in double.
     void (*cycle)(const float* table, const double* t, float* out, int n) noexcept;
+
+    // Steps the phases of the lanes' oscillators over a run of n samples
+    // (at most Oscillator::maxRun), as each one's advanceRun would.
+    void (*advanceLanes)(const OscillatorLanes& lanes, int n) noexcept;
 
     static constexpr int tablePoints = 4096;
 };

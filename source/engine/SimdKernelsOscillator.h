@@ -1,0 +1,243 @@
+#pragma once
+
+// The oscillators' phase stepping for several lanes side by side; included by
+// SimdKernelsBody.h into the unit of each instruction set. Each lane does the
+// scalar Oscillator::advanceRun's arithmetic in its order (its state stays
+// double), so every position, increment and wrap is the scalar one's.
+
+#include "engine/DriftSine.h"
+#include "engine/OscillatorLanes.h"
+#include "engine/SimdDoubles.h"
+#include "engine/XorShift.h"
+
+#include <cstdint>
+
+namespace tq::simd::TQ_SIMD_ARCH
+{
+namespace
+{
+constexpr int oscillatorPack = Doubles::size;
+
+// What the lanes of one pack read and write, with absent lanes and inputs
+// pointed at harmless stand-ins.
+struct OscillatorPack
+{
+    const double* frequency[oscillatorPack];
+    const float* pm[oscillatorPack];
+    const double* restart[oscillatorPack];
+    double* wraps[oscillatorPack];
+    double* positions[oscillatorPack];
+    double* increments[oscillatorPack];
+};
+
+inline Doubles gather(const double* const* lanes, int i) noexcept
+{
+    alignas(32) double values[oscillatorPack];
+    for (int l = 0; l < oscillatorPack; ++l)
+        values[l] = lanes[l][i];
+    return Doubles::load(values);
+}
+
+inline Doubles gather(const float* const* lanes, int i) noexcept
+{
+    alignas(32) double values[oscillatorPack];
+    for (int l = 0; l < oscillatorPack; ++l)
+        values[l] = (double)lanes[l][i];
+    return Doubles::load(values);
+}
+
+inline void scatter(Doubles v, double* const* lanes, int i) noexcept
+{
+    alignas(32) double values[oscillatorPack];
+    v.store(values);
+    for (int l = 0; l < oscillatorPack; ++l)
+        lanes[l][i] = values[l];
+}
+
+// x - floor(x) for a phase that moved less than a cycle forward from 0..1
+// (wrapPhase's quick case), else the general one.
+inline Doubles wrapPhase(Doubles x) noexcept
+{
+    const Doubles one = Doubles::broadcast(1.0);
+    const DoubleMask quick = (x >= Doubles::broadcast(0.0)) & (Doubles::broadcast(2.0) > x);
+    const Doubles near = select(x >= one, x - one, x);
+    return select(quick, near, x - floor(x));
+}
+
+inline Doubles sineOfCycles(Doubles phase) noexcept
+{
+    using namespace driftSine;
+    const auto k = [](double c) { return Doubles::broadcast(c); };
+    Doubles x = select(phase >= k(0.5), phase - k(1.0), phase);
+    x = select(x > k(0.25), k(0.5) - x, select(k(-0.25) > x, k(-0.5) - x, x));
+
+    const Doubles a = k(twoPi) * x;
+    const Doubles z = a * a;
+    const Doubles z2 = z * z;
+    const Doubles z4 = z2 * z2;
+    const Doubles low = (k(1.0) + k(c3) * z) + z2 * (k(c5) + k(c7) * z);
+    const Doubles high = (k(c9) + k(c11) * z) + z2 * (k(c13) + k(c15) * z);
+    return a * (low + z4 * high);
+}
+
+// The lanes' drift: a random walk of its rate and the sine of its phase.
+struct DriftPack
+{
+    Doubles rate, phase, amount;
+    DoubleMask on; // lanes with an amount above 0
+    LaneInts state;
+
+    Doubles step(Doubles inverseRate) noexcept
+    {
+        // advanceXorshift, lane by lane.
+        LaneInts next = state ^ shiftLeft<13>(state);
+        next = next ^ shiftRightLogical<17>(next);
+        next = next ^ shiftLeft<5>(next);
+        const LaneInts replacement = { _mm_set1_epi32((int)xorshiftZeroReplacement) };
+        next = select(isZero(next), replacement, next);
+        state = select(asLaneInts(on), next, state);
+
+        const Doubles r = fromUnsigned(next) * Doubles::broadcast(1.0 / 4294967295.0);
+        Doubles walked = rate + (r * Doubles::broadcast(2.0) - Doubles::broadcast(1.0)) *
+                                    (Doubles::broadcast(driftSine::walkRate) * inverseRate) * inverseRate;
+        walked = stdMax(stdMin(walked, Doubles::broadcast(driftSine::maximumRate)),
+                        Doubles::broadcast(driftSine::minimumRate));
+        rate = select(on, walked, rate);
+
+        Doubles moved = phase + rate * inverseRate;
+        moved = select(moved >= Doubles::broadcast(1.0), moved - Doubles::broadcast(1.0), moved);
+        phase = select(on, moved, phase);
+        return select(on, sineOfCycles(phase) * amount * amount * Doubles::broadcast(driftSine::depth),
+                      Doubles::broadcast(0.0));
+    }
+};
+
+void advanceOscillatorPack(Oscillator* const* osc, const OscillatorPack& io, bool sync, bool drift,
+                           double inverseRateValue, int n) noexcept
+{
+    alignas(32) double phaseIn[oscillatorPack], fractionIn[oscillatorPack];
+    alignas(32) double rateIn[oscillatorPack], driftPhaseIn[oscillatorPack], amountIn[oscillatorPack];
+    alignas(32) double onIn[oscillatorPack];
+    std::uint32_t stateIn[oscillatorPack];
+    for (int l = 0; l < oscillatorPack; ++l)
+    {
+        const Oscillator& o = *osc[l];
+        phaseIn[l] = o.phase;
+        fractionIn[l] = (double)o.wrapFraction;
+        rateIn[l] = o.driftRate;
+        driftPhaseIn[l] = o.driftPhase;
+        amountIn[l] = (double)o.driftAmount;
+        onIn[l] = o.driftAmount > 0.0f ? 1.0 : 0.0;
+        stateIn[l] = o.driftState;
+    }
+
+    const Doubles inverseRate = Doubles::broadcast(inverseRateValue);
+    const Doubles one = Doubles::broadcast(1.0);
+    Doubles phase = Doubles::load(phaseIn), fraction = Doubles::load(fractionIn);
+    Doubles frequency = Doubles::broadcast(0.0), increment = Doubles::broadcast(0.0);
+    DoubleMask wrapped = Doubles::broadcast(0.0) > one;
+    DriftPack walk{ Doubles::load(rateIn), Doubles::load(driftPhaseIn), Doubles::load(amountIn),
+                    Doubles::load(onIn) > Doubles::broadcast(0.0), LaneInts::load(stateIn) };
+
+    for (int i = 0; i < n; ++i)
+    {
+        frequency = gather(io.frequency, i);
+        increment = frequency * inverseRate;
+        if (sync)
+        {
+            const Doubles restart = gather(io.restart, i);
+            const Doubles restarted = restart * increment;
+            phase = select(restart >= Doubles::broadcast(0.0), restarted - floor(restarted), phase);
+        }
+
+        // The scalar advance: the drift's offset (0 without drift), the read
+        // position, then the step and its wrap.
+        const Doubles d = drift ? walk.step(inverseRate) : Doubles::broadcast(0.0);
+        Doubles p = gather(io.pm, i) * Doubles::broadcast(Oscillator::cyclesPerRadian) + phase + d;
+        p = select(isFinite(p), p, phase);
+        scatter(p - floor(p), io.positions, i);
+        scatter(increment, io.increments, i);
+
+        const Doubles next = phase + increment;
+        wrapped = next >= one;
+        const Doubles part = (one - phase) / increment;
+        // The fraction is kept as the float the scalar oscillator stores.
+        alignas(32) float narrowed[4] = {};
+        storeFloats(stdMin(part, one), narrowed);
+        fraction = select(wrapped, fromFloats(narrowed), fraction);
+        phase = wrapPhase(next);
+
+        scatter(select(wrapped, one - fraction, Doubles::broadcast(-1.0)), io.wraps, i);
+    }
+
+    alignas(32) double phaseOut[oscillatorPack], fractionOut[oscillatorPack], frequencyOut[oscillatorPack];
+    alignas(32) double incrementOut[oscillatorPack], rateOut[oscillatorPack], driftPhaseOut[oscillatorPack];
+    alignas(32) double wrappedOut[oscillatorPack];
+    std::uint32_t stateOut[oscillatorPack];
+    phase.store(phaseOut);
+    fraction.store(fractionOut);
+    frequency.store(frequencyOut);
+    increment.store(incrementOut);
+    walk.rate.store(rateOut);
+    walk.phase.store(driftPhaseOut);
+    walk.state.store(stateOut);
+    select(wrapped, one, Doubles::broadcast(0.0)).store(wrappedOut);
+    for (int l = 0; l < oscillatorPack; ++l)
+    {
+        Oscillator& o = *osc[l];
+        o.phase = phaseOut[l];
+        o.wrapFraction = (float)fractionOut[l];
+        if (n > 0)
+        {
+            o.frequency = frequencyOut[l];
+            o.increment = incrementOut[l];
+            o.wrapped = wrappedOut[l] != 0.0;
+        }
+        o.driftRate = rateOut[l];
+        o.driftPhase = driftPhaseOut[l];
+        o.driftState = stateOut[l];
+    }
+}
+
+void advanceLanesKernel(const OscillatorLanes& lanes, int n) noexcept
+{
+    // Stand-ins for absent lanes and absent inputs: they step a spare
+    // oscillator whose results nobody reads.
+    static constexpr double zeros[OscillatorLanes::maxLanes * 2] = {};
+    static constexpr float silence[Oscillator::maxRun] = {};
+    double noRestart[Oscillator::maxRun];
+    double spare[3][Oscillator::maxRun];
+    for (int i = 0; i < n; ++i)
+        noRestart[i] = -1.0;
+    static_assert(OscillatorLanes::maxLanes * 2 >= Oscillator::maxRun);
+
+    bool sync = false, drift = false;
+    for (int l = 0; l < lanes.count; ++l)
+    {
+        sync = sync || lanes.restart[l] != nullptr;
+        drift = drift || lanes.osc[l]->driftAmount > 0.0f;
+    }
+
+    SeedSequence unusedSeeds;
+    for (int first = 0; first < lanes.count; first += oscillatorPack)
+    {
+        Oscillator* osc[oscillatorPack];
+        Oscillator stand(unusedSeeds);
+        OscillatorPack io;
+        for (int l = 0; l < oscillatorPack; ++l)
+        {
+            const int lane = first + l;
+            const bool present = lane < lanes.count;
+            osc[l] = present ? lanes.osc[lane] : &stand;
+            io.frequency[l] = present ? lanes.frequency[lane] : zeros;
+            io.pm[l] = present && lanes.pm[lane] != nullptr ? lanes.pm[lane] : silence;
+            io.restart[l] = present && lanes.restart[lane] != nullptr ? lanes.restart[lane] : noRestart;
+            io.wraps[l] = present && lanes.wraps[lane] != nullptr ? lanes.wraps[lane] : spare[0];
+            io.positions[l] = present ? lanes.positions[lane] : spare[1];
+            io.increments[l] = present ? lanes.increments[lane] : spare[2];
+        }
+        advanceOscillatorPack(osc, io, sync, drift, lanes.inverseRate, n);
+    }
+}
+} // namespace
+} // namespace tq::simd::TQ_SIMD_ARCH
