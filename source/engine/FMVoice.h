@@ -151,6 +151,8 @@ private:
         double glideTarget = 440.0, glideCurrent = 0.0, glideCoef = 0.0;
         double bendSemitones = 0.0;
         double pitchLfoPhase = 0.0, filterLfoPhase = 0.0; // the private LFOs' cycles
+        // The pitch factor and the semitones it was last computed for.
+        double factorSemitones = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
 
         int fadeOutCount = 0, fadeInCount = 0;
         std::uint32_t noiseLeft = 0x12345678u, noiseRight = 0x9ABCDEF0u;
@@ -178,8 +180,11 @@ private:
     // wrote, fewer when the fade-out ended the note.
     int renderVoice(Lane& note, Run& run, float* left, float* right, int numSamples) noexcept;
 
-    // Glide, private LFOs, pitch envelope and pitch; the smoothed values.
-    void renderControls(Lane& note, const BlockSetup& setup, Run& run) noexcept;
+    // The controls in two halves around the glide, private LFOs and pitch,
+    // which run for the notes side by side: the pitch modulation and pitch
+    // envelope they take, then the smoothed values.
+    void controlInputs(Lane& note, const BlockSetup& setup, Run& run) noexcept;
+    static void renderSmoothedValues(Lane& note, Run& run) noexcept;
     // The operators in two halves around the phase stepping, which runs for
     // the notes side by side: the frequencies each oscillator steps at, then
     // its wave and what the algorithm makes of it. Modulator 1 first.
@@ -225,8 +230,6 @@ private:
     std::array<LastResult<double, float, float, int, float, bool, float, int>, 3> ratios;
     LastResult<float, float> timeScale, plasmaScale;
     CutoffMapping cutoffMapping;
-    // The pitch factor and the semitones it was last computed for.
-    double factorSemitones = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
 
     int fadeOutLength = 256, fadeInLength = 64;
     double sampleRate = 44100.0;

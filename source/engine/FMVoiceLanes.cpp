@@ -1,6 +1,8 @@
 #include "engine/FMVoice.h"
 #include "engine/FMVoiceRun.h"
 
+#include "engine/ControlLanes.h"
+
 #include "engine/HarmonicWavetable.h"
 #include "engine/OscillatorLanes.h"
 #include "engine/SimdKernels.h"
@@ -119,8 +121,17 @@ struct PhaseStep
 void FMVoice::renderRunTogether(Note* const* notes, int count) noexcept
 {
     const int n = notes[0]->run->length;
-    for (int k = 0; k < count; ++k)
-        notes[k]->voice->renderControls(*notes[k]->lane, notes[k]->setup, *notes[k]->run);
+    {
+        ControlLanes controls;
+        for (int k = 0; k < count; ++k)
+        {
+            notes[k]->voice->controlInputs(*notes[k]->lane, notes[k]->setup, *notes[k]->run);
+            controls.lanes[controls.count++] = notes[k]->run->controls;
+        }
+        simd::kernels().controlLanes(controls, n);
+        for (int k = 0; k < count; ++k)
+            renderSmoothedValues(*notes[k]->lane, *notes[k]->run);
+    }
 
     {
         PhaseStep step;

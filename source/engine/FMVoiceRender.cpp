@@ -22,7 +22,6 @@ namespace
 {
 constexpr float indexScale = 12.0f; // radians of phase modulation per unit of operator output
 constexpr double spreadDetune = 0.008664339756999312; // linear 15 cents, ln 2 / 80
-constexpr double pitchLimitSemitones = 48.0;
 
 // An operator's frequency for each sample: a factor of the pitch when
 // key-tracked, else fixed.
@@ -51,45 +50,40 @@ void FMVoice::smoothedRun(Lane& note, Smoother which, float* out, int numSamples
     note.smoothers[(size_t)which] = smoother;
 }
 
-void FMVoice::renderControls(Lane& note, const BlockSetup& s, Run& run) noexcept
+void FMVoice::controlInputs(Lane& note, const BlockSetup& s, Run& run) noexcept
+{
+    // The pitch modulation and envelope, for the control lanes.
+    smoothedRun(note, PitchMod, run.scratch[0], run.length);
+    note.env[PitchEnv].render(run.scratch[1], run.length);
+
+    ControlLanes::Lane& c = run.controls;
+    c.glide = &note.glideCurrent;
+    c.pitchPhase = &note.pitchLfoPhase;
+    c.filterPhase = &note.filterLfoPhase;
+    c.factorSemitones = &note.factorSemitones;
+    c.factor = &note.factor;
+    c.glideTarget = note.glideTarget;
+    c.glideCoef = note.glideCoef;
+    c.bendSemitones = note.bendSemitones;
+    c.pitchLfoStep = s.pitchLfoStep;
+    c.filterLfoStep = s.filterLfoStep;
+    c.flux = s.flux;
+    c.tremor = s.tremor;
+    c.pitchEnvAmount = s.pitchEnvAmount;
+    c.pitchTable = lfoPitchTable;
+    c.filterTable = lfoFilterTable;
+    c.pitchModulation = run.scratch[0];
+    c.pitchEnvelope = run.scratch[1];
+    c.index = run.index;
+    c.filterLfoValue = run.filterLfoValue;
+    c.pitch = run.pitch;
+}
+
+void FMVoice::renderSmoothedValues(Lane& note, Run& run) noexcept
 {
     const int n = run.length;
     float* a = run.scratch[0];
     float* b = run.scratch[1];
-
-    smoothedRun(note, PitchMod, a, n);
-    note.env[PitchEnv].render(b, n);
-
-    // The sample-to-sample states in locals, which the run's arrays cannot alias.
-    double glide = note.glideCurrent, pitchPhase = note.pitchLfoPhase, filterPhase = note.filterLfoPhase;
-    double semitonesOfFactor = factorSemitones, pitchFactor = factor;
-    for (int i = 0; i < n; ++i)
-    {
-        glide = note.glideCoef > 0.0 ? glide + (note.glideTarget - glide) * (1.0 - note.glideCoef)
-                                     : note.glideTarget;
-
-        const float lfo = 2.0f * LFO::interpolate(lfoPitchTable, pitchPhase) - 1.0f;
-        pitchPhase = wrapPhase(pitchPhase + s.pitchLfoStep);
-        run.index[i] = 1.0f + s.flux * lfo;
-
-        run.filterLfoValue[i] = LFO::interpolate(lfoFilterTable, filterPhase);
-        filterPhase = wrapPhase(filterPhase + s.filterLfoStep);
-
-        double semitones =
-            2.0 * a[i] + 2.0 * s.tremor * lfo + note.bendSemitones + (double)b[i] * s.pitchEnvAmount;
-        semitones = std::clamp(semitones, -pitchLimitSemitones, pitchLimitSemitones);
-        if (semitones != semitonesOfFactor) // exp2 only when the pitch moved
-        {
-            semitonesOfFactor = semitones;
-            pitchFactor = std::exp2(semitones / 12.0);
-        }
-        run.pitch[i] = glide * pitchFactor;
-    }
-    note.glideCurrent = glide;
-    note.pitchLfoPhase = pitchPhase;
-    note.filterLfoPhase = filterPhase;
-    factorSemitones = semitonesOfFactor;
-    factor = pitchFactor;
 
     // A smoothed value with its smoothed modulation, combined; a constant
     // while neither of them is moving.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ControlLanes.h"
 #include "engine/FMVoice.h"
 
 namespace tq
@@ -27,6 +28,9 @@ struct FMVoice::Run
     float left[maxRun], right[maxRun]; // the carriers, then the shaped voice
 
     float scratch[3][maxRun];
+
+    // What the control lanes step for this note.
+    ControlLanes::Lane controls;
 };
 
 // One lane of one voice in a render call: what the call set up for it, how

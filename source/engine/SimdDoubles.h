@@ -79,17 +79,17 @@ inline DoubleMask operator>=(Doubles a, Doubles b) noexcept
 {
     return { _mm256_cmp_pd(a.v, b.v, _CMP_GE_OQ) };
 }
+inline DoubleMask operator==(Doubles a, Doubles b) noexcept
+{
+    return { _mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ) };
+}
 inline DoubleMask operator&(DoubleMask a, DoubleMask b) noexcept
 {
     return { _mm256_and_pd(a.v, b.v) };
 }
-inline DoubleMask operator~(DoubleMask a) noexcept
+inline bool allSet(DoubleMask m) noexcept
 {
-    return { _mm256_xor_pd(a.v, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))) };
-}
-inline bool any(DoubleMask m) noexcept
-{
-    return _mm256_movemask_pd(m.v) != 0;
+    return _mm256_movemask_pd(m.v) == 0xf;
 }
 // a where m is set, else b.
 inline Doubles select(DoubleMask m, Doubles a, Doubles b) noexcept
@@ -119,6 +119,15 @@ inline Doubles fromUnsigned(LaneInts a) noexcept
 {
     const __m128i flipped = _mm_xor_si128(a.v, _mm_set1_epi32((int)0x80000000u));
     return { _mm256_add_pd(_mm256_cvtepi32_pd(flipped), _mm256_set1_pd(2147483648.0)) };
+}
+// The lanes as floats, one per lane of an SSE register, and back.
+inline __m128 toFloats(Doubles a) noexcept
+{
+    return _mm256_cvtpd_ps(a.v);
+}
+inline Doubles fromFloats(__m128 a) noexcept
+{
+    return { _mm256_cvtps_pd(a) };
 }
 // Per-lane integers from a mask: all ones where set.
 inline LaneInts asLaneInts(DoubleMask m) noexcept
@@ -183,17 +192,17 @@ inline DoubleMask operator>=(Doubles a, Doubles b) noexcept
 {
     return { _mm_cmpge_pd(a.v, b.v) };
 }
+inline DoubleMask operator==(Doubles a, Doubles b) noexcept
+{
+    return { _mm_cmpeq_pd(a.v, b.v) };
+}
 inline DoubleMask operator&(DoubleMask a, DoubleMask b) noexcept
 {
     return { _mm_and_pd(a.v, b.v) };
 }
-inline DoubleMask operator~(DoubleMask a) noexcept
+inline bool allSet(DoubleMask m) noexcept
 {
-    return { _mm_xor_pd(a.v, _mm_castsi128_pd(_mm_set1_epi32(-1))) };
-}
-inline bool any(DoubleMask m) noexcept
-{
-    return _mm_movemask_pd(m.v) != 0;
+    return _mm_movemask_pd(m.v) == 0x3;
 }
 inline Doubles select(DoubleMask m, Doubles a, Doubles b) noexcept
 {
@@ -237,6 +246,15 @@ inline Doubles fromUnsigned(LaneInts a) noexcept
 {
     const __m128i flipped = _mm_xor_si128(a.v, _mm_set1_epi32((int)0x80000000u));
     return { _mm_add_pd(_mm_cvtepi32_pd(flipped), _mm_set1_pd(2147483648.0)) };
+}
+// The lanes as floats (the low two of an SSE register), and back.
+inline __m128 toFloats(Doubles a) noexcept
+{
+    return _mm_cvtpd_ps(a.v);
+}
+inline Doubles fromFloats(__m128 a) noexcept
+{
+    return { _mm_cvtps_pd(a) };
 }
 inline LaneInts asLaneInts(DoubleMask m) noexcept
 {

@@ -2,8 +2,9 @@
 
 namespace tq
 {
+struct ControlLanes;
 struct OscillatorLanes;
-}
+} // namespace tq
 
 namespace tq::simd
 {
@@ -29,6 +30,9 @@ struct Kernels
     // Steps the phases of the lanes' oscillators over a run of n samples
     // (at most Oscillator::maxRun), as each one's advanceRun would.
     void (*advanceLanes)(const OscillatorLanes& lanes, int n) noexcept;
+    // Steps the lanes' glide, private LFOs and pitch over a run of n samples
+    // (at most 64), as each note's own control loop would.
+    void (*controlLanes)(const ControlLanes& lanes, int n) noexcept;
 
     static constexpr int tablePoints = 4096;
 };
