@@ -125,7 +125,7 @@ TEST(ControlLanes, EveryLaneStepsExactlyAsItsNoteAlone)
                     if (k == 5)
                         c.modulation[0] = 40.0f; // past the pitch limit
                     const float flux = (float)unit(random);
-                    const float tremor = k % 2 == 0 ? (float)unit(random) : 0.0f;
+                    const float tremor = k % 4 == 3 ? 0.0f : (float)unit(random);
                     for (int copy = 0; copy < 2; ++copy)
                     {
                         c.index[copy].assign((size_t)n, 0.0f);
@@ -139,7 +139,7 @@ TEST(ControlLanes, EveryLaneStepsExactlyAsItsNoteAlone)
                         l.factor = &c.state[copy][4];
                         l.glideTarget = 220.0 * (1 + k % 3);
                         l.glideCoef = k % 2 == 0 ? 0.999 : 0.0;
-                        l.bendSemitones = k % 4 == 1 ? 1.25 : 0.0;
+                        l.bendSemitones = 0.3 + 0.17 * k;
                         l.pitchLfoStep = 3.5 / 48000.0;
                         l.filterLfoStep = k % 4 == 3 ? 0.75 : 2.0 / 48000.0;
                         l.flux = flux;
