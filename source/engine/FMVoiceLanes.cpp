@@ -107,7 +107,7 @@ struct PhaseStep
         lanes.restart[l] = restart;
         lanes.wraps[l] = wraps;
         lanes.positions[l] = positions;
-        lanes.increments[l] = increments;
+        lanes.increments[l] = osc.readsIncrements() ? increments : nullptr;
     }
 
     void run(int n) noexcept

@@ -67,6 +67,8 @@ public:
     static constexpr int maxRun = 64;
     void advanceRun(const Run& run, double* positions, double* increments) noexcept;
     void shapeRun(const double* positions, const double* increments, float* out, int numSamples) noexcept;
+    // Whether shapeRun reads the increments: the table waves do not.
+    bool readsIncrements() const noexcept { return waveType != Sine && waveType != Custom; }
 
     // Radians of phase modulation to cycles: a product, not a quotient, on
     // the per-sample path.

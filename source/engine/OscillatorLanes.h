@@ -17,7 +17,8 @@ struct OscillatorLanes
 
     Oscillator* osc[maxLanes] = {};
     // Per lane, one entry per sample of the run; pm, restart and wraps may be
-    // null, as in Oscillator::Run.
+    // null, as in Oscillator::Run, and increments too where the wave does
+    // not read them (Oscillator::readsIncrements).
     const double* frequency[maxLanes] = {};
     const float* pm[maxLanes] = {};
     const double* restart[maxLanes] = {};

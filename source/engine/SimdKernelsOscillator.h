@@ -112,7 +112,13 @@ struct DriftPack
     }
 };
 
-void advanceOscillatorPack(Oscillator* const* osc, const OscillatorPack& io, bool sync, bool drift,
+// What a pack's lanes need beyond the positions.
+struct PackNeeds
+{
+    bool sync, drift, increments, wraps;
+};
+
+void advanceOscillatorPack(Oscillator* const* osc, const OscillatorPack& io, PackNeeds needs,
                            double inverseRateValue, int n) noexcept
 {
     alignas(32) double phaseIn[oscillatorPack], fractionIn[oscillatorPack];
@@ -143,7 +149,7 @@ void advanceOscillatorPack(Oscillator* const* osc, const OscillatorPack& io, boo
     {
         frequency = gather(io.frequency, i);
         increment = frequency * inverseRate;
-        if (sync)
+        if (needs.sync)
         {
             const Doubles restart = gather(io.restart, i);
             const Doubles restarted = restart * increment;
@@ -152,11 +158,12 @@ void advanceOscillatorPack(Oscillator* const* osc, const OscillatorPack& io, boo
 
         // The scalar advance: the drift's offset (0 without drift), the read
         // position, then the step and its wrap.
-        const Doubles d = drift ? walk.step(inverseRate) : Doubles::broadcast(0.0);
+        const Doubles d = needs.drift ? walk.step(inverseRate) : Doubles::broadcast(0.0);
         Doubles p = gather(io.pm, i) * Doubles::broadcast(Oscillator::cyclesPerRadian) + phase + d;
         p = select(isFinite(p), p, phase);
         scatter(p - floor(p), io.positions, i);
-        scatter(increment, io.increments, i);
+        if (needs.increments)
+            scatter(increment, io.increments, i);
 
         const Doubles next = phase + increment;
         wrapped = next >= one;
@@ -167,7 +174,8 @@ void advanceOscillatorPack(Oscillator* const* osc, const OscillatorPack& io, boo
         fraction = select(wrapped, fromFloats(narrowed), fraction);
         phase = wrapPhase(next);
 
-        scatter(select(wrapped, one - fraction, Doubles::broadcast(-1.0)), io.wraps, i);
+        if (needs.wraps)
+            scatter(select(wrapped, one - fraction, Doubles::broadcast(-1.0)), io.wraps, i);
     }
 
     alignas(32) double phaseOut[oscillatorPack], fractionOut[oscillatorPack], frequencyOut[oscillatorPack];
@@ -211,11 +219,13 @@ void advanceLanesKernel(const OscillatorLanes& lanes, int n) noexcept
         noRestart[i] = -1.0;
     static_assert(OscillatorLanes::maxLanes * 2 >= Oscillator::maxRun);
 
-    bool sync = false, drift = false;
+    PackNeeds needs{};
     for (int l = 0; l < lanes.count; ++l)
     {
-        sync = sync || lanes.restart[l] != nullptr;
-        drift = drift || lanes.osc[l]->driftAmount > 0.0f;
+        needs.sync = needs.sync || lanes.restart[l] != nullptr;
+        needs.drift = needs.drift || lanes.osc[l]->driftAmount > 0.0f;
+        needs.increments = needs.increments || lanes.increments[l] != nullptr;
+        needs.wraps = needs.wraps || lanes.wraps[l] != nullptr;
     }
 
     SeedSequence unusedSeeds;
@@ -234,9 +244,10 @@ void advanceLanesKernel(const OscillatorLanes& lanes, int n) noexcept
             io.restart[l] = present && lanes.restart[lane] != nullptr ? lanes.restart[lane] : noRestart;
             io.wraps[l] = present && lanes.wraps[lane] != nullptr ? lanes.wraps[lane] : spare[0];
             io.positions[l] = present ? lanes.positions[lane] : spare[1];
-            io.increments[l] = present ? lanes.increments[lane] : spare[2];
+            io.increments[l] =
+                present && lanes.increments[lane] != nullptr ? lanes.increments[lane] : spare[2];
         }
-        advanceOscillatorPack(osc, io, sync, drift, lanes.inverseRate, n);
+        advanceOscillatorPack(osc, io, needs, lanes.inverseRate, n);
     }
 }
 } // namespace
