@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "core/processor/PluginProcessor.h"
+#include "support/BenchmarkPatches.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-// Renders of every factory preset at blocks of 1, 37 and 512 samples. When
+// Renders of every factory preset and of the render benchmarks' voice patches
+// at blocks of 1, 37 and 512 samples. When
 // TARQUELL_REFERENCE_RENDERS names a folder, a render missing from it is
 // written there and one present is compared with it: rendering once with the
 // engine as it was and again after a change proves that the change kept the
@@ -88,6 +90,33 @@ double errorDecibels(const std::vector<float>& reference, const std::vector<floa
         return -400.0;
     return 10.0 * std::log10(error / std::max(signal, 1e-30));
 }
+// Renders the processor's sound at every block size and compares each render
+// with its stored reference, or stores it where there is none.
+void compareWithReferences(TarquellProcessor& processor, const juce::File& folder, const juce::String& name)
+{
+    for (int blockSize : blockSizes)
+    {
+        SCOPED_TRACE(blockSize);
+        const Render actual = render(processor, blockSize);
+        for (float s : actual.samples)
+            ASSERT_TRUE(std::isfinite(s));
+
+        const auto file = folder.getChildFile(name + "-" + juce::String(blockSize) + ".f32");
+        const size_t bytes = actual.samples.size() * sizeof(float);
+        if (!file.existsAsFile())
+        {
+            ASSERT_TRUE(file.replaceWithData(actual.samples.data(), bytes));
+            continue;
+        }
+
+        juce::MemoryBlock stored;
+        ASSERT_TRUE(file.loadFileAsData(stored));
+        ASSERT_EQ(stored.getSize(), bytes);
+        std::vector<float> reference(actual.samples.size());
+        std::memcpy(reference.data(), stored.getData(), bytes);
+        EXPECT_LE(errorDecibels(reference, actual.samples), boundDecibels);
+    }
+}
 } // namespace
 
 TEST(FactoryRenders, MatchTheStoredReferenceRenders)
@@ -105,31 +134,21 @@ TEST(FactoryRenders, MatchTheStoredReferenceRenders)
         if (!entry.isFactory)
             continue;
         SCOPED_TRACE(entry.name);
-
         TarquellProcessor processor;
         processor.loadPreset((int)index);
-        for (int blockSize : blockSizes)
-        {
-            SCOPED_TRACE(blockSize);
-            const Render actual = render(processor, blockSize);
-            for (float s : actual.samples)
-                ASSERT_TRUE(std::isfinite(s));
+        compareWithReferences(processor, folder, entry.resourceName);
+    }
 
-            const auto file =
-                folder.getChildFile(entry.resourceName + "-" + juce::String(blockSize) + ".f32");
-            const size_t bytes = actual.samples.size() * sizeof(float);
-            if (!file.existsAsFile())
-            {
-                ASSERT_TRUE(file.replaceWithData(actual.samples.data(), bytes));
-                continue;
-            }
-
-            juce::MemoryBlock stored;
-            ASSERT_TRUE(file.loadFileAsData(stored));
-            ASSERT_EQ(stored.getSize(), bytes);
-            std::vector<float> reference(actual.samples.size());
-            std::memcpy(reference.data(), stored.getData(), bytes);
-            EXPECT_LE(errorDecibels(reference, actual.samples), boundDecibels);
-        }
+    const std::pair<tq::test::Patch, const char*> patches[] = {
+        { tq::test::Patch::Default, "benchmark-default" },
+        { tq::test::Patch::Heavy, "benchmark-heavy" },
+        { tq::test::Patch::FullChain, "benchmark-full-chain" }
+    };
+    for (const auto& [patch, name] : patches)
+    {
+        SCOPED_TRACE(name);
+        TarquellProcessor processor;
+        tq::test::applyPatch(processor, patch);
+        compareWithReferences(processor, folder, name);
     }
 }
