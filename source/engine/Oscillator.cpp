@@ -244,10 +244,9 @@ template <int wave>
 void Oscillator::shapeAs(const double* positions, const double* increments, float* out,
                          int numSamples) noexcept
 {
-    // The table waves read a whole run through the block kernel, which
-    // gathers several points at a time; the saw makes its samples in a loop
-    // the compiler can vectorise. The rest keep a state of their own (or
-    // none worth a kernel) and go sample by sample.
+    // The table waves and the saw make a whole run in the pack layer's
+    // kernels. The rest keep a state of their own (or none worth a kernel)
+    // and go sample by sample.
     if constexpr (wave == Sine || wave == Custom)
     {
         static_assert(simd::Kernels::tablePoints == sineTableSize &&
@@ -256,10 +255,7 @@ void Oscillator::shapeAs(const double* positions, const double* increments, floa
         simd::kernels().cycle(table, positions, out, numSamples);
     }
     else if constexpr (wave == Saw)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = (float)(2.0 * positions[i] - 1.0 - polyBlep(positions[i], increments[i]));
-    }
+        simd::kernels().saw(positions, increments, out, numSamples);
     else
     {
         Oscillator o = *this;

@@ -23,6 +23,16 @@ struct Doubles
     static Doubles broadcast(double x) noexcept { return { _mm256_set1_pd(x) }; }
     static Doubles load(const double* p) noexcept { return { _mm256_loadu_pd(p) }; }
     void store(double* p) const noexcept { _mm256_storeu_pd(p, v); }
+    // Element i of each lane's own array, built in registers (a vector load
+    // of values just stored one by one would wait for the stores to drain).
+    static Doubles fromLanes(const double* const* lanes, int i) noexcept
+    {
+        return { _mm256_set_pd(lanes[3][i], lanes[2][i], lanes[1][i], lanes[0][i]) };
+    }
+    static Doubles fromLanes(const float* const* lanes, int i) noexcept
+    {
+        return { _mm256_cvtps_pd(_mm_set_ps(lanes[3][i], lanes[2][i], lanes[1][i], lanes[0][i])) };
+    }
 };
 
 // One 32-bit integer per lane, for the lanes' random generators.
@@ -91,6 +101,10 @@ inline bool allSet(DoubleMask m) noexcept
 {
     return _mm256_movemask_pd(m.v) == 0xf;
 }
+inline bool anySet(DoubleMask m) noexcept
+{
+    return _mm256_movemask_pd(m.v) != 0;
+}
 // a where m is set, else b.
 inline Doubles select(DoubleMask m, Doubles a, Doubles b) noexcept
 {
@@ -105,14 +119,6 @@ inline DoubleMask isFinite(Doubles a) noexcept
 {
     const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v);
     return { _mm256_cmp_pd(magnitude, _mm256_set1_pd(1.7976931348623157e308), _CMP_LE_OQ) };
-}
-inline Doubles fromFloats(const float* p) noexcept
-{
-    return { _mm256_cvtps_pd(_mm_loadu_ps(p)) };
-}
-inline void storeFloats(Doubles a, float* p) noexcept
-{
-    _mm_storeu_ps(p, _mm256_cvtpd_ps(a.v));
 }
 // The lanes' integers as unsigned, exactly.
 inline Doubles fromUnsigned(LaneInts a) noexcept
@@ -145,6 +151,14 @@ struct Doubles
     static Doubles broadcast(double x) noexcept { return { _mm_set1_pd(x) }; }
     static Doubles load(const double* p) noexcept { return { _mm_loadu_pd(p) }; }
     void store(double* p) const noexcept { _mm_storeu_pd(p, v); }
+    static Doubles fromLanes(const double* const* lanes, int i) noexcept
+    {
+        return { _mm_set_pd(lanes[1][i], lanes[0][i]) };
+    }
+    static Doubles fromLanes(const float* const* lanes, int i) noexcept
+    {
+        return { _mm_set_pd((double)lanes[1][i], (double)lanes[0][i]) };
+    }
 };
 
 // One 32-bit integer per lane (the low two of the register).
@@ -204,6 +218,10 @@ inline bool allSet(DoubleMask m) noexcept
 {
     return _mm_movemask_pd(m.v) == 0x3;
 }
+inline bool anySet(DoubleMask m) noexcept
+{
+    return _mm_movemask_pd(m.v) != 0;
+}
 inline Doubles select(DoubleMask m, Doubles a, Doubles b) noexcept
 {
     return { _mm_or_pd(_mm_and_pd(m.v, a.v), _mm_andnot_pd(m.v, b.v)) };
@@ -234,14 +252,6 @@ inline DoubleMask isFinite(Doubles a) noexcept
     const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), a.v);
     return { _mm_cmple_pd(magnitude, _mm_set1_pd(1.7976931348623157e308)) };
 }
-inline Doubles fromFloats(const float* p) noexcept
-{
-    return { _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))) };
-}
-inline void storeFloats(Doubles a, float* p) noexcept
-{
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm_cvtpd_ps(a.v)));
-}
 inline Doubles fromUnsigned(LaneInts a) noexcept
 {
     const __m128i flipped = _mm_xor_si128(a.v, _mm_set1_epi32((int)0x80000000u));
@@ -261,6 +271,15 @@ inline LaneInts asLaneInts(DoubleMask m) noexcept
     return { _mm_shuffle_epi32(_mm_castpd_si128(m.v), _MM_SHUFFLE(3, 1, 2, 0)) };
 }
 #endif
+
+// Stores each lane at element i of its own array.
+inline void toLanes(Doubles v, double* const* lanes, int i) noexcept
+{
+    alignas(32) double values[Doubles::size];
+    v.store(values);
+    for (int l = 0; l < Doubles::size; ++l)
+        lanes[l][i] = values[l];
+}
 
 inline LaneInts operator^(LaneInts a, LaneInts b) noexcept
 {

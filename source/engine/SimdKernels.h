@@ -26,6 +26,9 @@ struct Kernels
     // in cycles, 0..1, interpolated as the scalar oscillator does, to the bit:
     // the step between the points in float, the rest in double.
     void (*cycle)(const float* table, const double* t, float* out, int n) noexcept;
+    // The saw at positions t in cycles, 0..1, stepping dt cycles per sample,
+    // with its polyBLEP step: the scalar oscillator's saw, to the bit.
+    void (*saw)(const double* t, const double* dt, float* out, int n) noexcept;
 
     // Steps the phases of the lanes' oscillators over a run of n samples
     // (at most Oscillator::maxRun), as each one's advanceRun would.

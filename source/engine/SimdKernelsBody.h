@@ -118,7 +118,49 @@ void cycleKernel(const float* table, const double* t, float* out, int n) noexcep
 }
 #endif
 
-const Kernels table{ TQ_SIMD_NAME, Pack::size,  sinKernel,          tanKernel,         exp2Kernel,
-                     powKernel,    cycleKernel, advanceLanesKernel, controlLanesKernel };
+// The saw with its polyBLEP step, in packs. Most packs have no step in them
+// and skip its divisions; where one has, every lane takes the scalar
+// polyBlep's branch for its position, in its arithmetic.
+inline Doubles sawPack(Doubles t, Doubles dt) noexcept
+{
+    const Doubles one = Doubles::broadcast(1.0), two = Doubles::broadcast(2.0);
+    const Doubles plain = two * t - one;
+    const DoubleMask rising = t<dt, falling = t> one - dt;
+    if (!anySet(rising) && !anySet(falling))
+        return plain;
+
+    const Doubles u = t / dt, v = (t - one) / dt;
+    const Doubles before = two * u - u * u - one;
+    const Doubles after = v * v + two * v + one;
+    Doubles step = select(rising, before, select(falling, after, Doubles::broadcast(0.0)));
+    step = select(dt < Doubles::broadcast(1e-10), Doubles::broadcast(0.0), step);
+    return plain - step;
+}
+
+void sawKernel(const double* t, const double* dt, float* out, int n) noexcept
+{
+    int k = 0;
+    for (; k + Doubles::size <= n; k += Doubles::size)
+    {
+        alignas(16) float values[4];
+        _mm_store_ps(values, toFloats(sawPack(Doubles::load(t + k), Doubles::load(dt + k))));
+        copy(values, Doubles::size, out + k);
+    }
+    if (k < n)
+    {
+        alignas(32) double pt[Doubles::size] = {}, pdt[Doubles::size] = {};
+        for (int j = 0; j < n - k; ++j)
+        {
+            pt[j] = t[k + j];
+            pdt[j] = dt[k + j];
+        }
+        alignas(16) float values[4];
+        _mm_store_ps(values, toFloats(sawPack(Doubles::load(pt), Doubles::load(pdt))));
+        copy(values, n - k, out + k);
+    }
+}
+
+const Kernels table{ TQ_SIMD_NAME, Pack::size,  sinKernel, tanKernel,          exp2Kernel,
+                     powKernel,    cycleKernel, sawKernel, advanceLanesKernel, controlLanesKernel };
 } // namespace
 } // namespace tq::simd::TQ_SIMD_ARCH

@@ -51,14 +51,6 @@ inline __m128 interpolateCurves(const float* const* curves, Doubles phase) noexc
     return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, f), _mm_load_ps(from)), _mm_mul_ps(f, _mm_load_ps(to)));
 }
 
-inline Doubles gatherFloats(const float* const* lanes, int i) noexcept
-{
-    alignas(32) double values[controlPack];
-    for (int l = 0; l < controlPack; ++l)
-        values[l] = (double)lanes[l][i];
-    return Doubles::load(values);
-}
-
 inline void scatterFloats(__m128 v, float* const* lanes, int i) noexcept
 {
     alignas(16) float values[4];
@@ -141,9 +133,9 @@ void controlPackRun(const ControlLanes::Lane* const* lanes, int n) noexcept
         scatterFloats(interpolateCurves(filterCurves, filterPhase), filterLfoValue, i);
         filterPhase = wrapControlPhase(filterPhase + filterLfoStep);
 
-        Doubles semitones = Doubles::broadcast(2.0) * gatherFloats(pitchModulation, i) +
+        Doubles semitones = Doubles::broadcast(2.0) * Doubles::fromLanes(pitchModulation, i) +
                             twiceTremor * fromFloats(lfo) + bendSemitones +
-                            gatherFloats(pitchEnvelope, i) * envelopeAmount;
+                            Doubles::fromLanes(pitchEnvelope, i) * envelopeAmount;
         semitones = select(semitones < lowest, lowest, select(highest < semitones, highest, semitones));
 
         // exp2 only for the lanes whose pitch moved.
@@ -165,10 +157,7 @@ void controlPackRun(const ControlLanes::Lane* const* lanes, int n) noexcept
             factor = Doubles::load(factors);
         }
 
-        alignas(32) double pitches[controlPack];
-        (glide * factor).store(pitches);
-        for (int l = 0; l < controlPack; ++l)
-            pitch[l][i] = pitches[l];
+        toLanes(glide * factor, pitch, i);
     }
 
     glide.store(glideIn);

@@ -30,30 +30,6 @@ struct OscillatorPack
     double* increments[oscillatorPack];
 };
 
-inline Doubles gather(const double* const* lanes, int i) noexcept
-{
-    alignas(32) double values[oscillatorPack];
-    for (int l = 0; l < oscillatorPack; ++l)
-        values[l] = lanes[l][i];
-    return Doubles::load(values);
-}
-
-inline Doubles gather(const float* const* lanes, int i) noexcept
-{
-    alignas(32) double values[oscillatorPack];
-    for (int l = 0; l < oscillatorPack; ++l)
-        values[l] = (double)lanes[l][i];
-    return Doubles::load(values);
-}
-
-inline void scatter(Doubles v, double* const* lanes, int i) noexcept
-{
-    alignas(32) double values[oscillatorPack];
-    v.store(values);
-    for (int l = 0; l < oscillatorPack; ++l)
-        lanes[l][i] = values[l];
-}
-
 // x - floor(x) for a phase that moved less than a cycle forward from 0..1
 // (wrapPhase's quick case), else the general one.
 inline Doubles wrapPhase(Doubles x) noexcept
@@ -147,11 +123,11 @@ void advanceOscillatorPack(Oscillator* const* osc, const OscillatorPack& io, Pac
 
     for (int i = 0; i < n; ++i)
     {
-        frequency = gather(io.frequency, i);
+        frequency = Doubles::fromLanes(io.frequency, i);
         increment = frequency * inverseRate;
         if (needs.sync)
         {
-            const Doubles restart = gather(io.restart, i);
+            const Doubles restart = Doubles::fromLanes(io.restart, i);
             const Doubles restarted = restart * increment;
             phase = select(restart >= Doubles::broadcast(0.0), restarted - floor(restarted), phase);
         }
@@ -159,23 +135,25 @@ void advanceOscillatorPack(Oscillator* const* osc, const OscillatorPack& io, Pac
         // The scalar advance: the drift's offset (0 without drift), the read
         // position, then the step and its wrap.
         const Doubles d = needs.drift ? walk.step(inverseRate) : Doubles::broadcast(0.0);
-        Doubles p = gather(io.pm, i) * Doubles::broadcast(Oscillator::cyclesPerRadian) + phase + d;
+        Doubles p =
+            Doubles::fromLanes(io.pm, i) * Doubles::broadcast(Oscillator::cyclesPerRadian) + phase + d;
         p = select(isFinite(p), p, phase);
-        scatter(p - floor(p), io.positions, i);
+        toLanes(p - floor(p), io.positions, i);
         if (needs.increments)
-            scatter(increment, io.increments, i);
+            toLanes(increment, io.increments, i);
 
         const Doubles next = phase + increment;
         wrapped = next >= one;
-        const Doubles part = (one - phase) / increment;
-        // The fraction is kept as the float the scalar oscillator stores.
-        alignas(32) float narrowed[4] = {};
-        storeFloats(stdMin(part, one), narrowed);
-        fraction = select(wrapped, fromFloats(narrowed), fraction);
+        if (anySet(wrapped)) // a division, once a cycle
+        {
+            // The fraction is kept as the float the scalar oscillator stores.
+            const Doubles part = (one - phase) / increment;
+            fraction = select(wrapped, fromFloats(toFloats(stdMin(part, one))), fraction);
+        }
         phase = wrapPhase(next);
 
         if (needs.wraps)
-            scatter(select(wrapped, one - fraction, Doubles::broadcast(-1.0)), io.wraps, i);
+            toLanes(select(wrapped, one - fraction, Doubles::broadcast(-1.0)), io.wraps, i);
     }
 
     alignas(32) double phaseOut[oscillatorPack], fractionOut[oscillatorPack], frequencyOut[oscillatorPack];

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "engine/Oscillator.h"
 #include "engine/SimdKernels.h"
 #include "engine/SimdPack.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -167,4 +169,33 @@ TEST(SimdPack, ComparisonsSelectAndLimitLaneByLane)
     for (int i = 0; i < n; ++i)
         expected |= (a[i] >= b[i] ? 1 : 0) << i;
     EXPECT_EQ(bits(pa >= pb), expected);
+}
+
+TEST(SimdKernels, TheSawIsTheScalarSawToTheBitAtEveryStepAndLength)
+{
+    // Positions across whole cycles at slow, fast and near-Nyquist steps, so
+    // that packs with and without the step at the wrap, and steps far too
+    // small to smooth, all occur; odd lengths end in a partial pack.
+    for (const auto* kernels : runnableKernels())
+    {
+        for (double dt : { 1e-12, 0.001, 0.03, 0.37, 0.5 })
+        {
+            for (int n : { 1, 3, 64 })
+            {
+                std::vector<double> t((size_t)n), steps((size_t)n, dt);
+                for (int i = 0; i < n; ++i)
+                    t[(size_t)i] = std::fmod(0.97 + i * 0.0173, 1.0);
+                t[0] = 0.0;
+                std::vector<float> out((size_t)n + 1, -7.0f);
+                kernels->saw(t.data(), steps.data(), out.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float want = (float)(2.0 * t[(size_t)i] - 1.0 - tq::polyBlep(t[(size_t)i], dt));
+                    ASSERT_EQ(std::memcmp(&out[(size_t)i], &want, sizeof want), 0)
+                        << kernels->name << " dt " << dt << " n " << n << " at " << i;
+                }
+                EXPECT_EQ(out[(size_t)n], -7.0f); // nothing written past the end
+            }
+        }
+    }
 }
