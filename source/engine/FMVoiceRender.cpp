@@ -1,8 +1,10 @@
 #include "engine/FMVoice.h"
 
+#include "engine/FoldLanes.h"
 #include "engine/HarmonicWavetable.h"
 #include "engine/PhaseWrap.h"
 #include "engine/SafeLimit.h"
+#include "engine/SimdKernels.h"
 #include "engine/XorShift.h"
 
 #include <algorithm>
@@ -408,17 +410,15 @@ void FMVoice::renderShaping(Lane& note, const BlockSetup& s, Run& run) noexcept
         renderFilter(note, s, run);
 
     // The fold's feedback makes it wait on its sines from sample to sample;
-    // the other channel fills that wait. The stages step as local copies,
-    // which the run's arrays cannot alias.
-    DCBlocker dcLeft = note.dc[0], dcRight = note.dc[1];
-    FoldStage foldLeft = note.fold[0], foldRight = note.fold[1];
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = foldLeft.process((float)dcLeft.process(left[i]), s.foldAmount);
-        right[i] = foldRight.process((float)dcRight.process(right[i]), s.foldAmount);
-    }
-    note.dc = { dcLeft, dcRight };
-    note.fold = { foldLeft, foldRight };
+    // the kernel steps the channels side by side to fill that wait.
+    FoldLanes lanes;
+    lanes.count = 1;
+    lanes.dc[0] = &note.dc;
+    lanes.fold[0] = &note.fold;
+    lanes.amount[0] = s.foldAmount;
+    lanes.left[0] = left;
+    lanes.right[0] = right;
+    simd::kernels().foldLanes(lanes, n);
 
     // The drive's samples are independent of each other, so in a loop of
     // their own they vectorise instead of queueing behind the fold.

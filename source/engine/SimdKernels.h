@@ -1,5 +1,10 @@
 #pragma once
 
+namespace tq
+{
+struct FoldLanes;
+}
+
 namespace tq::simd
 {
 
@@ -20,6 +25,10 @@ struct Kernels
     // in cycles, 0..1, interpolated as the scalar oscillator does, to the bit:
     // the step between the points in float, the rest in double.
     void (*cycle)(const float* table, const double* t, float* out, int n) noexcept;
+    // The DC blocker and fold over n samples of every lane, in place: the
+    // blocker to the bit as DCBlocker's, the fold within float roundings of
+    // FoldStage's; a lane whose amount passes its fold by keeps its state.
+    void (*foldLanes)(const FoldLanes& lanes, int n) noexcept;
 
     static constexpr int tablePoints = 4096;
 };
