@@ -189,6 +189,6 @@ BENCHMARK(BM_SinePacks)->Arg(0)->Arg(1); // SSE2, AVX2
 BENCHMARK(BM_PowStandard);
 BENCHMARK(BM_PowPacks)->Arg(0)->Arg(1);
 // notes, amount in tenths
-BENCHMARK(BM_FoldScalar)->Args({ 8, 5 })->Args({ 8, 9 })->Args({ 16, 5 })->Args({ 16, 9 });
+BENCHMARK(BM_FoldScalar)->ArgsProduct({ { 8, 16 }, { 0, 5, 9 } });
 // SSE2 or AVX2, notes, amount in tenths
-BENCHMARK(BM_FoldLanes)->ArgsProduct({ { 0, 1 }, { 8, 16 }, { 5, 9 } });
+BENCHMARK(BM_FoldLanes)->ArgsProduct({ { 0, 1 }, { 8, 16 }, { 0, 5, 9 } });

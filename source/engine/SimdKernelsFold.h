@@ -56,6 +56,28 @@ inline Pack narrow(Half lo, Half hi) noexcept
 {
     return { _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1) };
 }
+
+// Turns eight packs of eight samples of a channel into eight packs of one
+// sample of eight channels, and back.
+inline void transpose(Pack* p) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps(p[0].v, p[1].v), t1 = _mm256_unpackhi_ps(p[0].v, p[1].v);
+    const __m256 t2 = _mm256_unpacklo_ps(p[2].v, p[3].v), t3 = _mm256_unpackhi_ps(p[2].v, p[3].v);
+    const __m256 t4 = _mm256_unpacklo_ps(p[4].v, p[5].v), t5 = _mm256_unpackhi_ps(p[4].v, p[5].v);
+    const __m256 t6 = _mm256_unpacklo_ps(p[6].v, p[7].v), t7 = _mm256_unpackhi_ps(p[6].v, p[7].v);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    p[0].v = _mm256_permute2f128_ps(s0, s4, 0x20);
+    p[1].v = _mm256_permute2f128_ps(s1, s5, 0x20);
+    p[2].v = _mm256_permute2f128_ps(s2, s6, 0x20);
+    p[3].v = _mm256_permute2f128_ps(s3, s7, 0x20);
+    p[4].v = _mm256_permute2f128_ps(s0, s4, 0x31);
+    p[5].v = _mm256_permute2f128_ps(s1, s5, 0x31);
+    p[6].v = _mm256_permute2f128_ps(s2, s6, 0x31);
+    p[7].v = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
 #else
 using Half = __m128d;
 constexpr int halfSize = 2;
@@ -87,6 +109,11 @@ inline void widen(Pack x, Half& lo, Half& hi) noexcept
 inline Pack narrow(Half lo, Half hi) noexcept
 {
     return { _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)) };
+}
+
+inline void transpose(Pack* p) noexcept
+{
+    _MM_TRANSPOSE4_PS(p[0].v, p[1].v, p[2].v, p[3].v);
 }
 #endif
 
@@ -131,30 +158,52 @@ struct Group
     bool anyOn, anySecond, anyThird;
 };
 
-inline Pack dcBlock(Group& g, Pack x) noexcept
+// The blockers of one pack of channels over a chunk of the frame, the
+// state in registers: without the fold's waits there is nothing to overlap.
+void dcBlockRun(Group& g, float* frame, int width, int length) noexcept
 {
-    Half in[2];
-    widen(x, in[0], in[1]);
+    Half x1[2] = { g.dcX1[0], g.dcX1[1] }, y1[2] = { g.dcY1[0], g.dcY1[1] };
+    for (int i = 0; i < length; ++i)
+    {
+        float* at = frame + i * width;
+        Half in[2];
+        widen(Pack::load(at), in[0], in[1]);
+        for (int h = 0; h < 2; ++h)
+        {
+            y1[h] = add(sub(in[h], x1[h]), mul(g.dcPole[h], y1[h]));
+            x1[h] = in[h];
+        }
+        narrow(y1[0], y1[1]).store(at);
+    }
     for (int h = 0; h < 2; ++h)
     {
-        const Half y = add(sub(in[h], g.dcX1[h]), mul(g.dcPole[h], g.dcY1[h]));
-        g.dcX1[h] = in[h];
-        g.dcY1[h] = y;
+        g.dcX1[h] = x1[h];
+        g.dcY1[h] = y1[h];
     }
-    return narrow(g.dcY1[0], g.dcY1[1]);
 }
 
-// FoldStage::process with the stages a lane's amount leaves off passed by.
-inline Pack foldStep(Group& g, Pack x) noexcept
+// FoldStage::process in steps, with the stages a lane's amount leaves off
+// passed by. Each step runs over every pack of a sample before the next
+// begins, so that the packs' chains of sines overlap instead of queueing.
+inline Pack firstFold(const Group& g, Pack x) noexcept
 {
-    const Pack pif = Pack::broadcast(3.14159265f);
-    const Pack half = Pack::broadcast(0.5f);
-    Pack u = sin(((g.drive * x + g.feedback * g.previous) + g.bias) * pif * half);
-    if (g.anySecond)
-        u = select(g.secondOn, u + (sin(u * pif) - u) * g.second * half, u);
-    if (g.anyThird)
-        u = select(g.thirdOn, u + (tanh(u * Pack::broadcast(2.5f)) - u) * g.third, u);
+    return sin(((g.drive * x + g.feedback * g.previous) + g.bias) * Pack::broadcast(3.14159265f) *
+               Pack::broadcast(0.5f));
+}
 
+inline Pack secondFold(const Group& g, Pack u) noexcept
+{
+    const Pack folded = u + (sin(u * Pack::broadcast(3.14159265f)) - u) * g.second * Pack::broadcast(0.5f);
+    return select(g.secondOn, folded, u);
+}
+
+inline Pack saturate(const Group& g, Pack u) noexcept
+{
+    return select(g.thirdOn, u + (tanh(u * Pack::broadcast(2.5f)) - u) * g.third, u);
+}
+
+inline Pack finishFold(Group& g, Pack x, Pack u) noexcept
+{
     g.previous = u;
     u = u - g.bias;
 
@@ -162,6 +211,27 @@ inline Pack foldStep(Group& g, Pack x) noexcept
     g.u1 = u;
     g.y1 = y;
     return select(g.on, x + (y - x) * g.amount, x);
+}
+
+// One sample of the folding packs, in place.
+void foldSample(Group* groups, int groupCount, float* row) noexcept
+{
+    Pack x[maxGroups], u[maxGroups];
+    for (int gi = 0; gi < groupCount; ++gi)
+        if (groups[gi].anyOn)
+        {
+            x[gi] = Pack::load(row + gi * Pack::size);
+            u[gi] = firstFold(groups[gi], x[gi]);
+        }
+    for (int gi = 0; gi < groupCount; ++gi)
+        if (groups[gi].anySecond)
+            u[gi] = secondFold(groups[gi], u[gi]);
+    for (int gi = 0; gi < groupCount; ++gi)
+        if (groups[gi].anyThird)
+            u[gi] = saturate(groups[gi], u[gi]);
+    for (int gi = 0; gi < groupCount; ++gi)
+        if (groups[gi].anyOn)
+            finishFold(groups[gi], x[gi], u[gi]).store(row + gi * Pack::size);
 }
 
 // The lanes' states laid out channel by channel, and back. std::array's
@@ -190,6 +260,44 @@ Channels channelsOf(const FoldLanes& lanes) noexcept
             c.on[k] = !(lanes.amount[l] < FoldStage::minimumAmount);
         }
     return c;
+}
+
+// The frame holds a chunk sample by sample, the channels side by side (the
+// channels past the last lane zero). The chunk goes into the frame or back
+// out of it to the lanes; whole packs of samples are turned round in
+// registers.
+void turn(const Channels& c, int groupCount, int start, int length, float* frame, bool intoFrame) noexcept
+{
+    const int width = groupCount * Pack::size;
+    for (int gi = 0; gi < groupCount; ++gi)
+    {
+        const int first = gi * Pack::size;
+        const int channels = c.count - first < Pack::size ? c.count - first : Pack::size;
+        int i = 0;
+        for (; i + Pack::size <= length; i += Pack::size)
+        {
+            Pack p[Pack::size];
+            for (int j = 0; j < Pack::size; ++j)
+                p[j] = intoFrame
+                           ? (j < channels ? Pack::load(c.io[first + j] + start + i) : Pack::broadcast(0.0f))
+                           : Pack::load(frame + (i + j) * width + first);
+            transpose(p);
+            for (int j = 0; j < Pack::size; ++j)
+                if (intoFrame)
+                    p[j].store(frame + (i + j) * width + first);
+                else if (j < channels)
+                    p[j].store(c.io[first + j] + start + i);
+        }
+        for (; i < length; ++i)
+            for (int j = 0; j < Pack::size; ++j)
+            {
+                float& framed = frame[i * width + first + j];
+                if (intoFrame)
+                    framed = j < channels ? c.io[first + j][start + i] : 0.0f;
+                else if (j < channels)
+                    c.io[first + j][start + i] = framed;
+            }
+    }
 }
 
 void loadGroups(const FoldLanes& lanes, const Channels& c, Group* groups, int groupCount) noexcept
@@ -285,34 +393,21 @@ void foldLanesKernel(const FoldLanes& lanes, int n) noexcept
 
     fold::Group groups[fold::maxGroups];
     fold::loadGroups(lanes, c, groups, groupCount);
+    bool anyFold = false;
+    for (int gi = 0; gi < groupCount; ++gi)
+        anyFold = anyFold || groups[gi].anyOn;
 
-    // Sample by sample with the channels side by side.
     alignas(32) float frame[fold::chunk * fold::maxChannels];
     for (int start = 0; start < n; start += fold::chunk)
     {
         const int length = n - start < fold::chunk ? n - start : fold::chunk;
-        for (int k = 0; k < width; ++k)
-        {
-            const float* in = c.io[k];
+        fold::turn(c, groupCount, start, length, frame, true);
+        for (int gi = 0; gi < groupCount; ++gi)
+            fold::dcBlockRun(groups[gi], frame + gi * Pack::size, width, length);
+        if (anyFold)
             for (int i = 0; i < length; ++i)
-                frame[i * width + k] = k < c.count ? in[start + i] : 0.0f;
-        }
-
-        for (int i = 0; i < length; ++i)
-            for (int gi = 0; gi < groupCount; ++gi)
-            {
-                fold::Group& g = groups[gi];
-                float* at = frame + i * width + gi * Pack::size;
-                const Pack x = fold::dcBlock(g, Pack::load(at));
-                (g.anyOn ? fold::foldStep(g, x) : x).store(at);
-            }
-
-        for (int k = 0; k < c.count; ++k)
-        {
-            float* out = c.io[k];
-            for (int i = 0; i < length; ++i)
-                out[start + i] = frame[i * width + k];
-        }
+                fold::foldSample(groups, groupCount, frame + i * width);
+        fold::turn(c, groupCount, start, length, frame, false);
     }
 
     fold::storeGroups(c, groups, groupCount);
