@@ -7,7 +7,8 @@
 namespace tq
 {
 // One run of the DC blocker and fold for several notes side by side. Each
-// lane is one note's stereo pair with its own fold amount for the run.
+// lane is one note's stereo pair with its own fold amount for the run; lanes
+// past maxLanes are left alone.
 struct FoldLanes
 {
     static constexpr int maxLanes = 16;

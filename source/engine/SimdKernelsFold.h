@@ -249,8 +249,9 @@ struct Channels
 Channels channelsOf(const FoldLanes& lanes) noexcept
 {
     Channels c;
-    c.count = 2 * lanes.count;
-    for (int l = 0; l < lanes.count; ++l)
+    const int count = lanes.count < FoldLanes::maxLanes ? lanes.count : FoldLanes::maxLanes;
+    c.count = 2 * count;
+    for (int l = 0; l < count; ++l)
         for (int side = 0; side < 2; ++side)
         {
             const int k = 2 * l + side;
