@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include "engine/FoldLanes.h"
 #include "engine/SimdKernels.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -88,9 +90,105 @@ void BM_PowPacks(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+
+// The DC blocker and fold of several notes over a 64-sample run: the scalar
+// stages note by note, as the voice ran them one note at a time, against
+// the kernel over all notes side by side.
+constexpr int foldRun = 64;
+
+struct FoldNotes
+{
+    std::vector<std::array<tq::DCBlocker, 2>> dc;
+    std::vector<std::array<tq::FoldStage, 2>> fold;
+    std::vector<std::vector<float>> left, right;
+    std::vector<float> input;
+
+    explicit FoldNotes(int count)
+        : dc((size_t)count)
+        , fold((size_t)count)
+        , left((size_t)count)
+        , right((size_t)count)
+    {
+        input = inputs(-0.8f, 0.8f);
+        for (int l = 0; l < count; ++l)
+        {
+            left[(size_t)l].assign(input.begin(), input.begin() + foldRun);
+            right[(size_t)l].assign(input.rbegin(), input.rbegin() + foldRun);
+        }
+    }
+    // The same input every run, so that the states stay in their usual range.
+    void refill()
+    {
+        for (size_t l = 0; l < left.size(); ++l)
+            for (int i = 0; i < foldRun; ++i)
+            {
+                left[l][(size_t)i] = input[(size_t)i];
+                right[l][(size_t)i] = input[(size_t)(foldRun - 1 - i)];
+            }
+    }
+};
+
+void BM_FoldScalar(benchmark::State& state)
+{
+    const int count = (int)state.range(0);
+    const float amount = (float)state.range(1) / 10.0f;
+    FoldNotes notes(count);
+    for (auto _ : state)
+    {
+        notes.refill();
+        for (int l = 0; l < count; ++l)
+        {
+            tq::DCBlocker dcLeft = notes.dc[(size_t)l][0], dcRight = notes.dc[(size_t)l][1];
+            tq::FoldStage foldLeft = notes.fold[(size_t)l][0], foldRight = notes.fold[(size_t)l][1];
+            float* left = notes.left[(size_t)l].data();
+            float* right = notes.right[(size_t)l].data();
+            for (int i = 0; i < foldRun; ++i)
+            {
+                left[i] = foldLeft.process((float)dcLeft.process(left[i]), amount);
+                right[i] = foldRight.process((float)dcRight.process(right[i]), amount);
+            }
+            notes.dc[(size_t)l] = { dcLeft, dcRight };
+            notes.fold[(size_t)l] = { foldLeft, foldRight };
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_FoldLanes(benchmark::State& state)
+{
+    const auto* set = kernelSet((int)state.range(0));
+    if (set == nullptr)
+    {
+        state.SkipWithError("this CPU has no AVX2 with FMA");
+        return;
+    }
+    state.SetLabel(set->name);
+    const int count = (int)state.range(1);
+    FoldNotes notes(count);
+    tq::FoldLanes lanes;
+    lanes.count = count;
+    for (int l = 0; l < count; ++l)
+    {
+        lanes.dc[l] = &notes.dc[(size_t)l];
+        lanes.fold[l] = &notes.fold[(size_t)l];
+        lanes.amount[l] = (float)state.range(2) / 10.0f;
+        lanes.left[l] = notes.left[(size_t)l].data();
+        lanes.right[l] = notes.right[(size_t)l].data();
+    }
+    for (auto _ : state)
+    {
+        notes.refill();
+        set->foldLanes(lanes, foldRun);
+        benchmark::ClobberMemory();
+    }
+}
 } // namespace
 
 BENCHMARK(BM_SineStandard);
 BENCHMARK(BM_SinePacks)->Arg(0)->Arg(1); // SSE2, AVX2
 BENCHMARK(BM_PowStandard);
 BENCHMARK(BM_PowPacks)->Arg(0)->Arg(1);
+// notes, amount in tenths
+BENCHMARK(BM_FoldScalar)->ArgsProduct({ { 8, 16 }, { 0, 5, 9 } });
+// SSE2 or AVX2, notes, amount in tenths
+BENCHMARK(BM_FoldLanes)->ArgsProduct({ { 0, 1 }, { 8, 16 }, { 0, 5, 9 } });

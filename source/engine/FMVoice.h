@@ -197,8 +197,10 @@ private:
     // The carrier pair with its spread and hard sync.
     static void carrierFrequencies(const BlockSetup& setup, Run& run) noexcept;
     void finishCarriers(Lane& note, Run& run) noexcept;
-    // Noise, the Mix algorithm's modulators, XOR, filter, DC, fold and drive.
+    // Noise, the Mix algorithm's modulators, XOR and filter; then the DC
+    // blocker and fold, which run for the notes side by side; then the drive.
     void renderShaping(Lane& note, const BlockSetup& setup, Run& run) noexcept;
+    static void renderDrive(Run& run) noexcept;
     // The filter stage of renderShaping, with its cutoff mapping.
     void renderFilter(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // Fades the run and adds it to left and right; returns how many samples it

@@ -2,6 +2,7 @@
 #include "engine/FMVoiceRun.h"
 
 #include "engine/ControlLanes.h"
+#include "engine/FoldLanes.h"
 
 #include "engine/HarmonicWavetable.h"
 #include "engine/OscillatorLanes.h"
@@ -182,8 +183,23 @@ void FMVoice::renderRunTogether(Note* const* notes, int count) noexcept
             notes[k]->voice->finishCarriers(*notes[k]->lane, *notes[k]->run);
     }
 
+    // The fold's feedback makes each channel wait on its sines from sample
+    // to sample; the notes' channels side by side fill that wait.
+    FoldLanes folds;
     for (int k = 0; k < count; ++k)
-        notes[k]->voice->renderShaping(*notes[k]->lane, notes[k]->setup, *notes[k]->run);
+    {
+        Note& note = *notes[k];
+        note.voice->renderShaping(*note.lane, note.setup, *note.run);
+        const int l = folds.count++;
+        folds.dc[l] = &note.lane->dc;
+        folds.fold[l] = &note.lane->fold;
+        folds.amount[l] = note.setup.foldAmount;
+        folds.left[l] = note.run->left;
+        folds.right[l] = note.run->right;
+    }
+    simd::kernels().foldLanes(folds, n);
+    for (int k = 0; k < count; ++k)
+        renderDrive(*notes[k]->run);
 }
 
 void FMVoice::renderTogether(FMVoice* const* voices, int count, juce::AudioBuffer<float>& buffer,

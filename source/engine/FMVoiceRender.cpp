@@ -4,6 +4,7 @@
 #include "engine/HarmonicWavetable.h"
 #include "engine/PhaseWrap.h"
 #include "engine/SafeLimit.h"
+#include "engine/SimdKernels.h"
 #include "engine/XorShift.h"
 
 #include <algorithm>
@@ -306,19 +307,13 @@ void FMVoice::renderShaping(Lane& note, const BlockSetup& s, Run& run) noexcept
 
     if (s.filterOn)
         renderFilter(note, s, run);
+}
 
-    // The fold's feedback makes it wait on its sines from sample to sample;
-    // the other channel fills that wait. The stages step as local copies,
-    // which the run's arrays cannot alias.
-    DCBlocker dcLeft = note.dc[0], dcRight = note.dc[1];
-    FoldStage foldLeft = note.fold[0], foldRight = note.fold[1];
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = foldLeft.process((float)dcLeft.process(left[i]), s.foldAmount);
-        right[i] = foldRight.process((float)dcRight.process(right[i]), s.foldAmount);
-    }
-    note.dc = { dcLeft, dcRight };
-    note.fold = { foldLeft, foldRight };
+void FMVoice::renderDrive(Run& run) noexcept
+{
+    const int n = run.length;
+    float* left = run.left;
+    float* right = run.right;
 
     // The drive's samples are independent of each other, so in a loop of
     // their own they vectorise instead of queueing behind the fold.

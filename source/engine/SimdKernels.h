@@ -3,6 +3,7 @@
 namespace tq
 {
 struct ControlLanes;
+struct FoldLanes;
 struct OscillatorLanes;
 } // namespace tq
 
@@ -36,6 +37,10 @@ struct Kernels
     // Steps the lanes' glide, private LFOs and pitch over a run of n samples
     // (at most 64), as each note's own control loop would.
     void (*controlLanes)(const ControlLanes& lanes, int n) noexcept;
+    // The DC blocker and fold over n samples of every lane, in place: the
+    // blocker to the bit as DCBlocker's, the fold within float roundings of
+    // FoldStage's; a lane whose amount passes its fold by keeps its state.
+    void (*foldLanes)(const FoldLanes& lanes, int n) noexcept;
 
     static constexpr int tablePoints = 4096;
 };

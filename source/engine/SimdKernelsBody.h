@@ -5,6 +5,7 @@
 
 #include "engine/SimdKernels.h"
 #include "engine/SimdKernelsControls.h"
+#include "engine/SimdKernelsFold.h"
 #include "engine/SimdKernelsOscillator.h"
 #include "engine/SimdMath.h"
 
@@ -161,6 +162,6 @@ void sawKernel(const double* t, const double* dt, float* out, int n) noexcept
 }
 
 const Kernels table{ TQ_SIMD_NAME, Pack::size,  sinKernel, tanKernel,          exp2Kernel,
-                     powKernel,    cycleKernel, sawKernel, advanceLanesKernel, controlLanesKernel };
+                     powKernel,    cycleKernel, sawKernel, advanceLanesKernel, controlLanesKernel, foldLanesKernel };
 } // namespace
 } // namespace tq::simd::TQ_SIMD_ARCH

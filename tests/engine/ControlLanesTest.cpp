@@ -4,6 +4,7 @@
 #include "engine/LFO.h"
 #include "engine/PhaseWrap.h"
 #include "engine/SimdKernels.h"
+#include "support/RunnableKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +20,6 @@
 // into a whole changed sample.
 namespace
 {
-std::vector<const tq::simd::Kernels*> runnableKernels()
-{
-    std::vector<const tq::simd::Kernels*> sets{ &tq::simd::sse2Kernels() };
-    if (tq::simd::avx2Kernels() != nullptr)
-        sets.push_back(tq::simd::avx2Kernels());
-    return sets;
-}
-
 template <typename T>
 bool sameBits(T a, T b)
 {
@@ -87,7 +80,7 @@ TEST(ControlLanes, EveryLaneStepsExactlyAsItsNoteAlone)
         curveB[(size_t)i] = (float)(0.5 + 0.5 * std::sin(i * 0.3));
     }
 
-    for (const auto* kernels : runnableKernels())
+    for (const auto* kernels : tq::test::runnableKernels())
     {
         for (int count : { 1, 2, 3, 7, 16 })
         {

@@ -2,6 +2,7 @@
 
 #include "engine/OscillatorLanes.h"
 #include "engine/SimdKernels.h"
+#include "support/RunnableKernels.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,14 +17,6 @@
 // of the voice's XOR stage has to keep its bits.
 namespace
 {
-std::vector<const tq::simd::Kernels*> runnableKernels()
-{
-    std::vector<const tq::simd::Kernels*> sets{ &tq::simd::sse2Kernels() };
-    if (tq::simd::avx2Kernels() != nullptr)
-        sets.push_back(tq::simd::avx2Kernels());
-    return sets;
-}
-
 bool sameBits(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -66,7 +59,7 @@ TEST(OscillatorLanes, EveryLaneStepsExactlyAsItsOscillatorAlone)
     };
     constexpr int runs = 6;
 
-    for (const auto* kernels : runnableKernels())
+    for (const auto* kernels : tq::test::runnableKernels())
     {
         for (const auto& situation : situations)
         {

@@ -3,6 +3,7 @@
 #include "engine/Oscillator.h"
 #include "engine/SimdKernels.h"
 #include "engine/SimdPack.h"
+#include "support/RunnableKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,13 +15,7 @@
 // library in double precision over the ranges the voice uses them in.
 namespace
 {
-std::vector<const tq::simd::Kernels*> runnableKernels()
-{
-    std::vector<const tq::simd::Kernels*> sets{ &tq::simd::sse2Kernels() };
-    if (tq::simd::avx2Kernels() != nullptr)
-        sets.push_back(tq::simd::avx2Kernels());
-    return sets;
-}
+using tq::test::runnableKernels;
 
 std::vector<float> evenlySpaced(double from, double to, int count)
 {
