@@ -1,8 +1,10 @@
 #include "engine/FMVoice.h"
 
+#include "engine/FilterLanes.h"
 #include "engine/HarmonicWavetable.h"
 #include "engine/PhaseWrap.h"
 #include "engine/SafeLimit.h"
+#include "engine/SimdKernels.h"
 #include "engine/XorShift.h"
 
 #include <algorithm>
@@ -121,6 +123,9 @@ struct FMVoice::Run
     float left[maxRun], right[maxRun]; // the carriers, then the shaped voice
 
     float scratch[3][maxRun];
+
+    // The filter's coefficients for each sample, shared by the channels.
+    double filterA1[maxRun], filterA2[maxRun], filterA3[maxRun], filterK[maxRun];
 };
 
 int FMVoice::renderVoice(Lane& note, float* left, float* right, int numSamples) noexcept
@@ -329,9 +334,6 @@ void FMVoice::renderFilter(Lane& note, const BlockSetup& s, Run& run) noexcept
     CutoffMapping mapping = cutoffMapping;
     float lastCutoff = note.cachedCutoff, lastResonance = note.cachedResonance;
     auto filters = note.filter;
-    StereoFilterState states(note.filterState);
-    float* left = run.left;
-    float* right = run.right;
     for (int i = 0; i < n; ++i)
     {
         if (i == 0 || !steady)
@@ -351,13 +353,27 @@ void FMVoice::renderFilter(Lane& note, const BlockSetup& s, Run& run) noexcept
             }
         }
 
-        states.process(filters[0], left[i], right[i], s.filterType);
+        run.filterA1[i] = filters[0].a1;
+        run.filterA2[i] = filters[0].a2;
+        run.filterA3[i] = filters[0].a3;
+        run.filterK[i] = filters[0].k;
     }
     cutoffMapping = mapping;
     note.cachedCutoff = lastCutoff;
     note.cachedResonance = lastResonance;
     note.filter = filters;
-    states.store(note.filterState);
+
+    FilterLanes lanes;
+    lanes.count = 1;
+    lanes.type = s.filterType;
+    lanes.states[0] = &note.filterState;
+    lanes.a1[0] = run.filterA1;
+    lanes.a2[0] = run.filterA2;
+    lanes.a3[0] = run.filterA3;
+    lanes.k[0] = run.filterK;
+    lanes.left[0] = run.left;
+    lanes.right[0] = run.right;
+    simd::kernels().filterLanes(lanes, n);
 }
 
 void FMVoice::renderShaping(Lane& note, const BlockSetup& s, Run& run) noexcept

@@ -1,5 +1,10 @@
 #pragma once
 
+namespace tq
+{
+struct FilterLanes;
+}
+
 namespace tq::simd
 {
 
@@ -20,6 +25,9 @@ struct Kernels
     // in cycles, 0..1, interpolated as the scalar oscillator does, to the bit:
     // the step between the points in float, the rest in double.
     void (*cycle)(const float* table, const double* t, float* out, int n) noexcept;
+    // n samples of the voice filter for each of the lanes (FilterLanes.h),
+    // every channel to the bit as StateVariableFilter::processSample gives it.
+    void (*filterLanes)(const FilterLanes& lanes, int n) noexcept;
 
     static constexpr int tablePoints = 4096;
 };

@@ -4,6 +4,7 @@
 // instruction set (SimdKernelsSse2.cpp, SimdKernelsAvx2.cpp).
 
 #include "engine/SimdKernels.h"
+#include "engine/SimdKernelsFilter.h"
 #include "engine/SimdMath.h"
 
 namespace tq::simd::TQ_SIMD_ARCH
@@ -116,6 +117,7 @@ void cycleKernel(const float* table, const double* t, float* out, int n) noexcep
 }
 #endif
 
-const Kernels table{ TQ_SIMD_NAME, Pack::size, sinKernel, tanKernel, exp2Kernel, powKernel, cycleKernel };
+const Kernels table{ TQ_SIMD_NAME, Pack::size, sinKernel,   tanKernel,
+                     exp2Kernel,   powKernel,  cycleKernel, filterLanesKernel };
 } // namespace
 } // namespace tq::simd::TQ_SIMD_ARCH
