@@ -97,7 +97,8 @@ inline V step(V x, V& ic1, V& ic2, V a1, V a2, V a3, K k, V two) noexcept
         return sub(x, mul(k(), band));
 }
 
-// One lane in a 128-bit register: [left, right].
+// One lane in a 128-bit register: [left, right]. Its channels come and go
+// as floats [left, right, -, -].
 struct Single
 {
     __m128d ic1, ic2;
@@ -127,20 +128,42 @@ struct Single
     }
 
     template <int type>
-    void process(int i) noexcept
+    __m128 process(int i, __m128 in) noexcept
     {
-        const __m128d x = _mm_set_pd((double)right[i], (double)left[i]);
         const __m128d y = step<type>(
-            x, ic1, ic2, _mm_set1_pd(a1[i]), _mm_set1_pd(a2[i]), _mm_set1_pd(a3[i]),
+            _mm_cvtps_pd(in), ic1, ic2, _mm_set1_pd(a1[i]), _mm_set1_pd(a2[i]), _mm_set1_pd(a3[i]),
             [&] { return _mm_set1_pd(k[i]); }, _mm_set1_pd(2.0));
-        const __m128 out = _mm_cvtpd_ps(y);
+        return _mm_cvtpd_ps(y);
+    }
+
+    __m128 read(int i) const noexcept { return _mm_setr_ps(left[i], right[i], 0.0f, 0.0f); }
+    void write(int i, __m128 out) const noexcept
+    {
         left[i] = _mm_cvtss_f32(out);
         right[i] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+    }
+
+    // Four samples from i on, interleaved by unpacking rather than gathered.
+    void read4(int i, __m128 (&in)[4]) const noexcept
+    {
+        const __m128 l = _mm_loadu_ps(left + i), r = _mm_loadu_ps(right + i);
+        const __m128 low = _mm_unpacklo_ps(l, r), high = _mm_unpackhi_ps(l, r);
+        in[0] = low;
+        in[1] = _mm_movehl_ps(low, low);
+        in[2] = high;
+        in[3] = _mm_movehl_ps(high, high);
+    }
+    void write4(int i, const __m128 (&out)[4]) const noexcept
+    {
+        const __m128 low = _mm_movelh_ps(out[0], out[1]), high = _mm_movelh_ps(out[2], out[3]);
+        _mm_storeu_ps(left + i, _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(right + i, _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
     }
 };
 
 #if defined(__AVX2__)
-// Two lanes in a 256-bit register: [left a, right a, left b, right b].
+// Two lanes in a 256-bit register: [left a, right a, left b, right b], which
+// is also how their channels come and go as floats.
 struct Pair
 {
     __m256d ic1, ic2;
@@ -190,18 +213,42 @@ struct Pair
     }
 
     template <int type>
-    void process(int i) noexcept
+    __m128 process(int i, __m128 in) noexcept
     {
-        const __m256d x = _mm256_cvtps_pd(_mm_set_ps(rightB[i], leftB[i], rightA[i], leftA[i]));
         const __m256d y = step<type>(
-            x, ic1, ic2, both(a1A, a1B, i), both(a2A, a2B, i), both(a3A, a3B, i),
+            _mm256_cvtps_pd(in), ic1, ic2, both(a1A, a1B, i), both(a2A, a2B, i), both(a3A, a3B, i),
             [&] { return both(kA, kB, i); }, _mm256_set1_pd(2.0));
-        const __m128 out = _mm256_cvtpd_ps(y);
-        const __m128 high = _mm_movehl_ps(out, out);
-        leftA[i] = _mm_cvtss_f32(out);
-        rightA[i] = _mm_cvtss_f32(_mm_movehdup_ps(out));
-        leftB[i] = _mm_cvtss_f32(high);
-        rightB[i] = _mm_cvtss_f32(_mm_movehdup_ps(high));
+        return _mm256_cvtpd_ps(y);
+    }
+
+    __m128 read(int i) const noexcept { return _mm_setr_ps(leftA[i], rightA[i], leftB[i], rightB[i]); }
+    void write(int i, __m128 out) const noexcept
+    {
+        alignas(16) float y[4];
+        _mm_store_ps(y, out);
+        leftA[i] = y[0];
+        rightA[i] = y[1];
+        leftB[i] = y[2];
+        rightB[i] = y[3];
+    }
+
+    // Four samples from i on: the four channels' rows, transposed.
+    void read4(int i, __m128 (&in)[4]) const noexcept
+    {
+        in[0] = _mm_loadu_ps(leftA + i);
+        in[1] = _mm_loadu_ps(rightA + i);
+        in[2] = _mm_loadu_ps(leftB + i);
+        in[3] = _mm_loadu_ps(rightB + i);
+        _MM_TRANSPOSE4_PS(in[0], in[1], in[2], in[3]);
+    }
+    void write4(int i, const __m128 (&out)[4]) const noexcept
+    {
+        __m128 row0 = out[0], row1 = out[1], row2 = out[2], row3 = out[3];
+        _MM_TRANSPOSE4_PS(row0, row1, row2, row3);
+        _mm_storeu_ps(leftA + i, row0);
+        _mm_storeu_ps(rightA + i, row1);
+        _mm_storeu_ps(leftB + i, row2);
+        _mm_storeu_ps(rightB + i, row3);
     }
 };
 
@@ -214,15 +261,21 @@ struct Pair
     void load(const FilterLanes&, int) noexcept {}
     void store() const noexcept {}
     template <int type>
-    void process(int) noexcept
+    __m128 process(int, __m128 in) noexcept
     {
+        return in;
     }
+    __m128 read(int) const noexcept { return _mm_setzero_ps(); }
+    void write(int, __m128) const noexcept {}
+    void read4(int, __m128 (&)[4]) const noexcept {}
+    void write4(int, const __m128 (&)[4]) const noexcept {}
 };
 constexpr int chunkLanes = 4;
 #endif
 
 // The lanes first .. first + size - 1 over the run, every register stepped
-// within the one sample loop.
+// within the one sample loop. The channels are read and written four samples
+// at a time, the run's last few one by one.
 template <int type, int size>
 void chunk(const FilterLanes& lanes, int first, int n) noexcept
 {
@@ -231,25 +284,46 @@ void chunk(const FilterLanes& lanes, int first, int n) noexcept
 #else
     constexpr int pairs = 0, singles = size;
 #endif
-    Pair pair[pairs > 0 ? pairs : 1];
-    Single single[singles > 0 ? singles : 1];
-    for (int p = 0; p < pairs; ++p)
-        pair[p].load(lanes, first + 2 * p);
-    for (int s = 0; s < singles; ++s)
-        single[s].load(lanes, first + 2 * pairs + s);
+    constexpr int p = pairs > 0 ? pairs : 1, s = singles > 0 ? singles : 1;
+    Pair pair[p];
+    Single single[s];
+    for (int j = 0; j < pairs; ++j)
+        pair[j].load(lanes, first + 2 * j);
+    for (int j = 0; j < singles; ++j)
+        single[j].load(lanes, first + 2 * pairs + j);
 
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
     {
-        for (int p = 0; p < pairs; ++p)
-            pair[p].template process<type>(i);
-        for (int s = 0; s < singles; ++s)
-            single[s].template process<type>(i);
+        __m128 pairIo[p][4], singleIo[s][4];
+        for (int j = 0; j < pairs; ++j)
+            pair[j].read4(i, pairIo[j]);
+        for (int j = 0; j < singles; ++j)
+            single[j].read4(i, singleIo[j]);
+        for (int t = 0; t < 4; ++t)
+        {
+            for (int j = 0; j < pairs; ++j)
+                pairIo[j][t] = pair[j].template process<type>(i + t, pairIo[j][t]);
+            for (int j = 0; j < singles; ++j)
+                singleIo[j][t] = single[j].template process<type>(i + t, singleIo[j][t]);
+        }
+        for (int j = 0; j < pairs; ++j)
+            pair[j].write4(i, pairIo[j]);
+        for (int j = 0; j < singles; ++j)
+            single[j].write4(i, singleIo[j]);
+    }
+    for (; i < n; ++i)
+    {
+        for (int j = 0; j < pairs; ++j)
+            pair[j].write(i, pair[j].template process<type>(i, pair[j].read(i)));
+        for (int j = 0; j < singles; ++j)
+            single[j].write(i, single[j].template process<type>(i, single[j].read(i)));
     }
 
-    for (int p = 0; p < pairs; ++p)
-        pair[p].store();
-    for (int s = 0; s < singles; ++s)
-        single[s].store();
+    for (int j = 0; j < pairs; ++j)
+        pair[j].store();
+    for (int j = 0; j < singles; ++j)
+        single[j].store();
 }
 
 template <int type>
