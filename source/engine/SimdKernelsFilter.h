@@ -275,7 +275,8 @@ constexpr int chunkLanes = 4;
 
 // The lanes first .. first + size - 1 over the run, every register stepped
 // within the one sample loop. The channels are read and written four samples
-// at a time, the run's last few one by one.
+// at a time, the run's last few one by one; the four samples are unrolled so
+// that the block's channels stay in registers.
 template <int type, int size>
 void chunk(const FilterLanes& lanes, int first, int n) noexcept
 {
@@ -300,6 +301,7 @@ void chunk(const FilterLanes& lanes, int first, int n) noexcept
             pair[j].read4(i, pairIo[j]);
         for (int j = 0; j < singles; ++j)
             single[j].read4(i, singleIo[j]);
+#pragma GCC unroll 4
         for (int t = 0; t < 4; ++t)
         {
             for (int j = 0; j < pairs; ++j)
