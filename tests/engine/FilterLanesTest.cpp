@@ -149,9 +149,12 @@ TEST(FilterLanes, EveryChannelIsTheOneChannelFilterToTheBit)
         int count, n;
         Input input;
     };
+    // Odd counts leave a lane on its own in a register, more than a chunk's
+    // worth is split; the run lengths leave 0 to 3 samples after the kernel's
+    // four-sample blocks.
     const Case cases[] = {
-        { 1, 64, Input::Noise },           { 2, 64, Input::Noise },          { 3, 37, Input::Noise },
-        { 5, 64, Input::Noise },           { 9, 13, Input::Noise },          { 16, 64, Input::Noise },
+        { 1, 64, Input::Noise },           { 2, 62, Input::Noise },          { 3, 37, Input::Noise },
+        { 5, 64, Input::Noise },           { 9, 15, Input::Noise },          { 16, 64, Input::Noise },
         { 16, 1, Input::Noise },           { 1, 64, Input::DecayingToTiny }, { 5, 64, Input::DecayingToTiny },
         { 16, 64, Input::DecayingToTiny }, { 1, 64, Input::NaNInFirstLane }, { 3, 64, Input::NaNInFirstLane },
     };
