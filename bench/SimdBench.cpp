@@ -1,10 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include "engine/FilterLanes.h"
 #include "engine/FoldLanes.h"
 #include "engine/SimdKernels.h"
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 // The pack maths of each instruction set against the standard library on
@@ -182,6 +184,89 @@ void BM_FoldLanes(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+// The voice filter over a 64-sample run for a number of notes: low-pass on
+// a signal with an offset, which passing through the filter again and again
+// keeps at its size (no growth, no decay into tiny numbers).
+struct FilterRun
+{
+    static constexpr int length = 64;
+    std::vector<std::array<tq::StateVariableFilter::State, 2>> states;
+    std::vector<std::vector<double>> a1, a2, a3, k;
+    std::vector<std::vector<float>> left, right;
+
+    explicit FilterRun(int count)
+        : states((size_t)count)
+        , a1((size_t)count)
+        , a2((size_t)count)
+        , a3((size_t)count)
+        , k((size_t)count)
+        , left((size_t)count)
+        , right((size_t)count)
+    {
+        for (size_t j = 0; j < (size_t)count; ++j)
+        {
+            tq::StateVariableFilter filter;
+            filter.setSampleRate(48000.0);
+            filter.setCutoffAndResonance(200.0f + 300.0f * (float)j, 0.3f);
+            a1[j].assign(length, filter.a1);
+            a2[j].assign(length, filter.a2);
+            a3[j].assign(length, filter.a3);
+            k[j].assign(length, filter.k);
+            for (int i = 0; i < length; ++i)
+            {
+                left[j].push_back(0.5f + 0.3f * std::sin(0.37f * (float)(i + (int)j)));
+                right[j].push_back(0.5f + 0.3f * std::sin(0.23f * (float)(i + 3 * (int)j)));
+            }
+        }
+    }
+
+    // Lanes first .. first + count - 1 as the kernel takes them.
+    tq::FilterLanes lanes(int first, int count)
+    {
+        tq::FilterLanes run;
+        run.count = count;
+        for (int j = 0; j < count; ++j)
+        {
+            const auto from = (size_t)(first + j);
+            run.states[j] = &states[from];
+            run.a1[j] = a1[from].data();
+            run.a2[j] = a2[from].data();
+            run.a3[j] = a3[from].data();
+            run.k[j] = k[from].data();
+            run.left[j] = left[from].data();
+            run.right[j] = right[from].data();
+        }
+        return run;
+    }
+};
+
+// Arguments: the kernel set, the number of notes, and whether they go in one
+// call side by side (1) or in one call each (0).
+void BM_FilterLanes(benchmark::State& state)
+{
+    const auto* set = kernelSet((int)state.range(0));
+    if (set == nullptr)
+    {
+        state.SkipWithError("this CPU has no AVX2 with FMA");
+        return;
+    }
+    const int count = (int)state.range(1);
+    const bool together = state.range(2) != 0;
+    state.SetLabel(std::string(set->name) + (together ? ", side by side" : ", one by one"));
+    FilterRun run(count);
+    std::vector<tq::FilterLanes> calls;
+    if (together)
+        calls.push_back(run.lanes(0, count));
+    else
+        for (int j = 0; j < count; ++j)
+            calls.push_back(run.lanes(j, 1));
+    for (auto _ : state)
+    {
+        for (const auto& call : calls)
+            set->filterLanes(call, FilterRun::length);
+        benchmark::ClobberMemory();
+    }
+}
 } // namespace
 
 BENCHMARK(BM_SineStandard);
@@ -192,3 +277,4 @@ BENCHMARK(BM_PowPacks)->Arg(0)->Arg(1);
 BENCHMARK(BM_FoldScalar)->ArgsProduct({ { 8, 16 }, { 0, 5, 9 } });
 // SSE2 or AVX2, notes, amount in tenths
 BENCHMARK(BM_FoldLanes)->ArgsProduct({ { 0, 1 }, { 8, 16 }, { 0, 5, 9 } });
+BENCHMARK(BM_FilterLanes)->ArgsProduct({ { 0, 1 }, { 8, 16 }, { 0, 1 } });

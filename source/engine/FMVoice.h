@@ -197,12 +197,14 @@ private:
     // The carrier pair with its spread and hard sync.
     static void carrierFrequencies(const BlockSetup& setup, Run& run) noexcept;
     void finishCarriers(Lane& note, Run& run) noexcept;
-    // Noise, the Mix algorithm's modulators, XOR and filter; then the DC
-    // blocker and fold, which run for the notes side by side; then the drive.
+    // Noise, the Mix algorithm's modulators, XOR and the filter's
+    // coefficients; then the filter, DC blocker and fold, which run for the
+    // notes side by side; then the drive.
     void renderShaping(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     static void renderDrive(Run& run) noexcept;
-    // The filter stage of renderShaping, with its cutoff mapping.
-    void renderFilter(Lane& note, const BlockSetup& setup, Run& run) noexcept;
+    // The filter's coefficients for each sample of the run, with its cutoff
+    // mapping; the filter itself runs for the notes side by side.
+    void filterCoefficients(Lane& note, const BlockSetup& setup, Run& run) noexcept;
     // Fades the run and adds it to left and right; returns how many samples it
     // wrote, fewer when the fade-out ended the note.
     int writeRun(Lane& note, const Run& run, float* left, float* right) noexcept;

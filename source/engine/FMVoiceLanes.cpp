@@ -2,6 +2,7 @@
 #include "engine/FMVoiceRun.h"
 
 #include "engine/ControlLanes.h"
+#include "engine/FilterLanes.h"
 #include "engine/FoldLanes.h"
 
 #include "engine/HarmonicWavetable.h"
@@ -183,13 +184,40 @@ void FMVoice::renderRunTogether(Note* const* notes, int count) noexcept
             notes[k]->voice->finishCarriers(*notes[k]->lane, *notes[k]->run);
     }
 
+    for (int k = 0; k < count; ++k)
+        notes[k]->voice->renderShaping(*notes[k]->lane, notes[k]->setup, *notes[k]->run);
+
+    // The filter's recursion, for the notes whose filter is on, a call for
+    // each type among them (all of them share one but for a change of type
+    // read between two notes' set-ups).
+    for (int type = 0; type < 4; ++type)
+    {
+        FilterLanes filters;
+        filters.type = type;
+        for (int k = 0; k < count; ++k)
+        {
+            const Note& note = *notes[k];
+            if (!note.setup.filterOn || note.setup.filterType != type)
+                continue;
+            const int l = filters.count++;
+            filters.states[l] = &note.lane->filterState;
+            filters.a1[l] = note.run->filterA1;
+            filters.a2[l] = note.run->filterA2;
+            filters.a3[l] = note.run->filterA3;
+            filters.k[l] = note.run->filterK;
+            filters.left[l] = note.run->left;
+            filters.right[l] = note.run->right;
+        }
+        if (filters.count > 0)
+            simd::kernels().filterLanes(filters, n);
+    }
+
     // The fold's feedback makes each channel wait on its sines from sample
     // to sample; the notes' channels side by side fill that wait.
     FoldLanes folds;
     for (int k = 0; k < count; ++k)
     {
         Note& note = *notes[k];
-        note.voice->renderShaping(*note.lane, note.setup, *note.run);
         const int l = folds.count++;
         folds.dc[l] = &note.lane->dc;
         folds.fold[l] = &note.lane->fold;

@@ -204,7 +204,7 @@ void FMVoice::finishCarriers(Lane& note, Run& run) noexcept
     note.osc[3].shapeRun(run.positions[1], run.increments[1], run.right, run.length);
 }
 
-void FMVoice::renderFilter(Lane& note, const BlockSetup& s, Run& run) noexcept
+void FMVoice::filterCoefficients(Lane& note, const BlockSetup& s, Run& run) noexcept
 {
     const int n = run.length;
 
@@ -230,9 +230,6 @@ void FMVoice::renderFilter(Lane& note, const BlockSetup& s, Run& run) noexcept
     CutoffMapping mapping = cutoffMapping;
     float lastCutoff = note.cachedCutoff, lastResonance = note.cachedResonance;
     auto filters = note.filter;
-    StereoFilterState states(note.filterState);
-    float* left = run.left;
-    float* right = run.right;
     for (int i = 0; i < n; ++i)
     {
         if (i == 0 || !steady)
@@ -252,13 +249,15 @@ void FMVoice::renderFilter(Lane& note, const BlockSetup& s, Run& run) noexcept
             }
         }
 
-        states.process(filters[0], left[i], right[i], s.filterType);
+        run.filterA1[i] = filters[0].a1;
+        run.filterA2[i] = filters[0].a2;
+        run.filterA3[i] = filters[0].a3;
+        run.filterK[i] = filters[0].k;
     }
     cutoffMapping = mapping;
     note.cachedCutoff = lastCutoff;
     note.cachedResonance = lastResonance;
     note.filter = filters;
-    states.store(note.filterState);
 }
 
 void FMVoice::renderShaping(Lane& note, const BlockSetup& s, Run& run) noexcept
@@ -306,7 +305,7 @@ void FMVoice::renderShaping(Lane& note, const BlockSetup& s, Run& run) noexcept
     }
 
     if (s.filterOn)
-        renderFilter(note, s, run);
+        filterCoefficients(note, s, run);
 }
 
 void FMVoice::renderDrive(Run& run) noexcept

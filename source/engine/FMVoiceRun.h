@@ -29,6 +29,9 @@ struct FMVoice::Run
 
     float scratch[3][maxRun];
 
+    // The filter's coefficients for each sample, shared by the channels.
+    double filterA1[maxRun], filterA2[maxRun], filterA3[maxRun], filterK[maxRun];
+
     // What the control lanes step for this note.
     ControlLanes::Lane controls;
 };

@@ -3,6 +3,7 @@
 namespace tq
 {
 struct ControlLanes;
+struct FilterLanes;
 struct FoldLanes;
 struct OscillatorLanes;
 } // namespace tq
@@ -41,6 +42,9 @@ struct Kernels
     // blocker to the bit as DCBlocker's, the fold within float roundings of
     // FoldStage's; a lane whose amount passes its fold by keeps its state.
     void (*foldLanes)(const FoldLanes& lanes, int n) noexcept;
+    // n samples of the voice filter for each of the lanes (FilterLanes.h),
+    // every channel to the bit as StateVariableFilter::processSample gives it.
+    void (*filterLanes)(const FilterLanes& lanes, int n) noexcept;
 
     static constexpr int tablePoints = 4096;
 };

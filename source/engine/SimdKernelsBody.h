@@ -5,6 +5,7 @@
 
 #include "engine/SimdKernels.h"
 #include "engine/SimdKernelsControls.h"
+#include "engine/SimdKernelsFilter.h"
 #include "engine/SimdKernelsFold.h"
 #include "engine/SimdKernelsOscillator.h"
 #include "engine/SimdMath.h"
@@ -126,7 +127,8 @@ inline Doubles sawPack(Doubles t, Doubles dt) noexcept
 {
     const Doubles one = Doubles::broadcast(1.0), two = Doubles::broadcast(2.0);
     const Doubles plain = two * t - one;
-    const DoubleMask rising = t<dt, falling = t> one - dt;
+    const DoubleMask rising = t < dt;
+    const DoubleMask falling = t > one - dt;
     if (!anySet(rising) && !anySet(falling))
         return plain;
 
@@ -161,7 +163,8 @@ void sawKernel(const double* t, const double* dt, float* out, int n) noexcept
     }
 }
 
-const Kernels table{ TQ_SIMD_NAME, Pack::size,  sinKernel, tanKernel,          exp2Kernel,
-                     powKernel,    cycleKernel, sawKernel, advanceLanesKernel, controlLanesKernel, foldLanesKernel };
+const Kernels table{ TQ_SIMD_NAME,       Pack::size,         sinKernel,       tanKernel,
+                     exp2Kernel,         powKernel,          cycleKernel,     sawKernel,
+                     advanceLanesKernel, controlLanesKernel, foldLanesKernel, filterLanesKernel };
 } // namespace
 } // namespace tq::simd::TQ_SIMD_ARCH
