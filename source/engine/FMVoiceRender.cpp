@@ -310,17 +310,7 @@ void FMVoice::renderShaping(Lane& note, const BlockSetup& s, Run& run) noexcept
 
 void FMVoice::renderDrive(Run& run) noexcept
 {
-    const int n = run.length;
-    float* left = run.left;
-    float* right = run.right;
-
-    // The drive's samples are independent of each other, so in a loop of
-    // their own they vectorise instead of queueing behind the fold.
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = driveSample(left[i], run.drive[i], run.volume[i]);
-        right[i] = driveSample(right[i], run.drive[i], run.volume[i]);
-    }
+    simd::kernels().drive(run.left, run.right, run.drive, run.volume, run.length);
 }
 
 bool FMVoice::applyFades(Lane& note, float& left, float& right) noexcept

@@ -46,6 +46,10 @@ struct Kernels
     // every channel to the bit as StateVariableFilter::processSample gives it.
     void (*filterLanes)(const FilterLanes& lanes, int n) noexcept;
 
+    // The drive's saturation and the volume over n samples of both channels,
+    // in place, each sample driveSample's to the bit.
+    void (*drive)(float* left, float* right, const float* drive, const float* volume, int n) noexcept;
+
     static constexpr int tablePoints = 4096;
 };
 

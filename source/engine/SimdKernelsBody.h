@@ -5,6 +5,7 @@
 
 #include "engine/SimdKernels.h"
 #include "engine/SimdKernelsControls.h"
+#include "engine/SimdKernelsDrive.h"
 #include "engine/SimdKernelsFilter.h"
 #include "engine/SimdKernelsFold.h"
 #include "engine/SimdKernelsOscillator.h"
@@ -163,8 +164,8 @@ void sawKernel(const double* t, const double* dt, float* out, int n) noexcept
     }
 }
 
-const Kernels table{ TQ_SIMD_NAME,       Pack::size,         sinKernel,       tanKernel,
-                     exp2Kernel,         powKernel,          cycleKernel,     sawKernel,
-                     advanceLanesKernel, controlLanesKernel, foldLanesKernel, filterLanesKernel };
+const Kernels table{ TQ_SIMD_NAME,    Pack::size,        sinKernel,  tanKernel,          exp2Kernel,
+                     powKernel,       cycleKernel,       sawKernel,  advanceLanesKernel, controlLanesKernel,
+                     foldLanesKernel, filterLanesKernel, driveKernel };
 } // namespace
 } // namespace tq::simd::TQ_SIMD_ARCH

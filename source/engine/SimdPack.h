@@ -159,6 +159,10 @@ inline Mask equal(Ints a, Ints b) noexcept
 {
     return { _mm256_castsi256_ps(_mm256_cmpeq_epi32(a.v, b.v)) };
 }
+inline Mask greater(Ints a, Ints b) noexcept // signed
+{
+    return { _mm256_castsi256_ps(_mm256_cmpgt_epi32(a.v, b.v)) };
+}
 inline Ints asInts(Pack a) noexcept
 {
     return { _mm256_castps_si256(a.v) };
@@ -298,6 +302,10 @@ inline Ints shiftRight(Ints a) noexcept
 inline Mask equal(Ints a, Ints b) noexcept
 {
     return { _mm_castsi128_ps(_mm_cmpeq_epi32(a.v, b.v)) };
+}
+inline Mask greater(Ints a, Ints b) noexcept // signed
+{
+    return { _mm_castsi128_ps(_mm_cmpgt_epi32(a.v, b.v)) };
 }
 inline Ints asInts(Pack a) noexcept
 {

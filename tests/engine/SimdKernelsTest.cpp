@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Oscillator.h"
+#include "engine/ShapingStages.h"
 #include "engine/SimdKernels.h"
 #include "engine/SimdPack.h"
 #include "support/RunnableKernels.h"
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 // The pack maths of every instruction set this CPU runs, against the standard
@@ -191,6 +194,50 @@ TEST(SimdKernels, TheSawIsTheScalarSawToTheBitAtEveryStepAndLength)
                 }
                 EXPECT_EQ(out[(size_t)n], -7.0f); // nothing written past the end
             }
+        }
+    }
+}
+
+TEST(SimdKernels, TheDriveIsTheScalarDriveToTheBit)
+{
+    // Drives inside and outside 1..10 (negative, NaN, infinite), quiet and
+    // clipping input, NaN input; odd lengths end in a partial pack.
+    const float drives[] = { 1.0f,
+                             4.0f,
+                             10.0f,
+                             0.5f,
+                             37.0f,
+                             -3.0f,
+                             -0.0f,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity() };
+    for (const auto* kernels : runnableKernels())
+    {
+        for (int n : { 1, 7, 64 })
+        {
+            std::vector<float> left((size_t)n + 1, -7.0f), right((size_t)n + 1, -7.0f), drive((size_t)n),
+                volume((size_t)n), wantLeft((size_t)n), wantRight((size_t)n);
+            for (int i = 0; i < n; ++i)
+            {
+                drive[(size_t)i] = drives[(size_t)i % std::size(drives)];
+                volume[(size_t)i] = 0.1f + 0.013f * (float)i;
+                left[(size_t)i] = std::sin(0.7f * (float)i) * (i % 3 == 0 ? 3.0f : 0.01f);
+                right[(size_t)i] =
+                    i == 5 ? std::numeric_limits<float>::quiet_NaN() : -0.4f + 0.02f * (float)i;
+                wantLeft[(size_t)i] = tq::driveSample(left[(size_t)i], drive[(size_t)i], volume[(size_t)i]);
+                wantRight[(size_t)i] = tq::driveSample(right[(size_t)i], drive[(size_t)i], volume[(size_t)i]);
+            }
+            kernels->drive(left.data(), right.data(), drive.data(), volume.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ(std::memcmp(&left[(size_t)i], &wantLeft[(size_t)i], sizeof(float)), 0)
+                    << kernels->name << " n " << n << " at " << i;
+                ASSERT_EQ(std::memcmp(&right[(size_t)i], &wantRight[(size_t)i], sizeof(float)), 0)
+                    << kernels->name << " n " << n << " at " << i;
+            }
+            EXPECT_EQ(left[(size_t)n], -7.0f);
+            EXPECT_EQ(right[(size_t)n], -7.0f);
         }
     }
 }
