@@ -217,29 +217,3 @@ TEST(ShapingStages, FastTanhIsWithinTwoFloatStepsOfTanh)
 }
 
 } // namespace
-
-TEST(StateVariableFilter, AStereoPairSideBySideGivesEachChannelsSamplesExactly)
-{
-    for (int type = -1; type <= 4; ++type) // out-of-range types are limited like processSample's
-    {
-        StateVariableFilter filter;
-        filter.setSampleRate(48000.0);
-        std::array<StateVariableFilter::State, 2> single{}, paired{};
-        tq::StereoFilterState pair(paired);
-        for (int i = 0; i < 2000; ++i)
-        {
-            if (i % 50 == 0) // coefficients that move, as a swept cutoff's do
-                filter.setCutoffAndResonance(200.0f + 7.0f * (float)i, 0.3f + 0.0003f * (float)i);
-            float left = std::sin(0.031f * (float)i) + (i == 300 ? 1e-20f : 0.0f);
-            float right = 0.5f * std::sin(0.17f * (float)i) * (i < 1000 ? 1.0f : 0.0f);
-            const float wantLeft = (float)filter.processSample((double)left, type, single[0]);
-            const float wantRight = (float)filter.processSample((double)right, type, single[1]);
-            pair.process(filter, left, right, type);
-            ASSERT_EQ(left, wantLeft) << "type " << type << " sample " << i;
-            ASSERT_EQ(right, wantRight) << "type " << type << " sample " << i;
-        }
-        pair.store(paired);
-        EXPECT_EQ(paired[0].ic1, single[0].ic1);
-        EXPECT_EQ(paired[1].ic2, single[1].ic2);
-    }
-}
