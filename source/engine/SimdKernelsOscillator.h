@@ -94,53 +94,64 @@ struct PackNeeds
     bool sync, drift, increments, wraps;
 };
 
-void advanceOscillatorPack(Oscillator* const* osc, const OscillatorPack& io, PackNeeds needs,
-                           double inverseRateValue, int n) noexcept
+// One pack of lanes with its state in registers over a run.
+struct OscillatorPackRun
 {
-    alignas(32) double phaseIn[oscillatorPack], fractionIn[oscillatorPack];
-    alignas(32) double rateIn[oscillatorPack], driftPhaseIn[oscillatorPack], amountIn[oscillatorPack];
-    alignas(32) double onIn[oscillatorPack];
-    std::uint32_t stateIn[oscillatorPack];
-    for (int l = 0; l < oscillatorPack; ++l)
+    Oscillator* const* osc;
+    const OscillatorPack* io;
+    Doubles phase, fraction, frequency, increment;
+    DoubleMask wrapped;
+    DriftPack walk;
+
+    OscillatorPackRun(Oscillator* const* oscillators, const OscillatorPack& lanes) noexcept
+        : osc(oscillators)
+        , io(&lanes)
     {
-        const Oscillator& o = *osc[l];
-        phaseIn[l] = o.phase;
-        fractionIn[l] = (double)o.wrapFraction;
-        rateIn[l] = o.driftRate;
-        driftPhaseIn[l] = o.driftPhase;
-        amountIn[l] = (double)o.driftAmount;
-        onIn[l] = o.driftAmount > 0.0f ? 1.0 : 0.0;
-        stateIn[l] = o.driftState;
+        alignas(32) double phaseIn[oscillatorPack], fractionIn[oscillatorPack];
+        alignas(32) double rateIn[oscillatorPack], driftPhaseIn[oscillatorPack], amountIn[oscillatorPack];
+        alignas(32) double onIn[oscillatorPack];
+        std::uint32_t stateIn[oscillatorPack];
+        for (int l = 0; l < oscillatorPack; ++l)
+        {
+            const Oscillator& o = *osc[l];
+            phaseIn[l] = o.phase;
+            fractionIn[l] = (double)o.wrapFraction;
+            rateIn[l] = o.driftRate;
+            driftPhaseIn[l] = o.driftPhase;
+            amountIn[l] = (double)o.driftAmount;
+            onIn[l] = o.driftAmount > 0.0f ? 1.0 : 0.0;
+            stateIn[l] = o.driftState;
+        }
+        phase = Doubles::load(phaseIn);
+        fraction = Doubles::load(fractionIn);
+        frequency = increment = Doubles::broadcast(0.0);
+        wrapped = Doubles::broadcast(0.0) > Doubles::broadcast(1.0);
+        walk = { Doubles::load(rateIn), Doubles::load(driftPhaseIn), Doubles::load(amountIn),
+                 Doubles::load(onIn) > Doubles::broadcast(0.0), LaneInts::load(stateIn) };
     }
 
-    const Doubles inverseRate = Doubles::broadcast(inverseRateValue);
-    const Doubles one = Doubles::broadcast(1.0);
-    Doubles phase = Doubles::load(phaseIn), fraction = Doubles::load(fractionIn);
-    Doubles frequency = Doubles::broadcast(0.0), increment = Doubles::broadcast(0.0);
-    DoubleMask wrapped = Doubles::broadcast(0.0) > one;
-    DriftPack walk{ Doubles::load(rateIn), Doubles::load(driftPhaseIn), Doubles::load(amountIn),
-                    Doubles::load(onIn) > Doubles::broadcast(0.0), LaneInts::load(stateIn) };
-
-    for (int i = 0; i < n; ++i)
+    // Sample i, in the scalar advance's order: the restart of a synced
+    // lane, the drift's offset (0 without drift), the read position, then the
+    // step and its wrap.
+    void step(int i, PackNeeds needs, Doubles inverseRate) noexcept
     {
-        frequency = Doubles::fromLanes(io.frequency, i);
+        const Doubles one = Doubles::broadcast(1.0);
+        frequency = Doubles::fromLanes(io->frequency, i);
         increment = frequency * inverseRate;
         if (needs.sync)
         {
-            const Doubles restart = Doubles::fromLanes(io.restart, i);
+            const Doubles restart = Doubles::fromLanes(io->restart, i);
             const Doubles restarted = restart * increment;
             phase = select(restart >= Doubles::broadcast(0.0), restarted - floor(restarted), phase);
         }
 
-        // The scalar advance: the drift's offset (0 without drift), the read
-        // position, then the step and its wrap.
         const Doubles d = needs.drift ? walk.step(inverseRate) : Doubles::broadcast(0.0);
         Doubles p =
-            Doubles::fromLanes(io.pm, i) * Doubles::broadcast(Oscillator::cyclesPerRadian) + phase + d;
+            Doubles::fromLanes(io->pm, i) * Doubles::broadcast(Oscillator::cyclesPerRadian) + phase + d;
         p = select(isFinite(p), p, phase);
-        toLanes(p - floor(p), io.positions, i);
+        toLanes(p - floor(p), io->positions, i);
         if (needs.increments)
-            toLanes(increment, io.increments, i);
+            toLanes(increment, io->increments, i);
 
         const Doubles next = phase + increment;
         wrapped = next >= one;
@@ -153,35 +164,67 @@ void advanceOscillatorPack(Oscillator* const* osc, const OscillatorPack& io, Pac
         phase = wrapPhase(next);
 
         if (needs.wraps)
-            toLanes(select(wrapped, one - fraction, Doubles::broadcast(-1.0)), io.wraps, i);
+            toLanes(select(wrapped, one - fraction, Doubles::broadcast(-1.0)), io->wraps, i);
     }
 
-    alignas(32) double phaseOut[oscillatorPack], fractionOut[oscillatorPack], frequencyOut[oscillatorPack];
-    alignas(32) double incrementOut[oscillatorPack], rateOut[oscillatorPack], driftPhaseOut[oscillatorPack];
-    alignas(32) double wrappedOut[oscillatorPack];
-    std::uint32_t stateOut[oscillatorPack];
-    phase.store(phaseOut);
-    fraction.store(fractionOut);
-    frequency.store(frequencyOut);
-    increment.store(incrementOut);
-    walk.rate.store(rateOut);
-    walk.phase.store(driftPhaseOut);
-    walk.state.store(stateOut);
-    select(wrapped, one, Doubles::broadcast(0.0)).store(wrappedOut);
-    for (int l = 0; l < oscillatorPack; ++l)
+    void store(int n) const noexcept
     {
-        Oscillator& o = *osc[l];
-        o.phase = phaseOut[l];
-        o.wrapFraction = (float)fractionOut[l];
-        if (n > 0)
+        alignas(32) double phaseOut[oscillatorPack], fractionOut[oscillatorPack],
+            frequencyOut[oscillatorPack];
+        alignas(32) double incrementOut[oscillatorPack], rateOut[oscillatorPack],
+            driftPhaseOut[oscillatorPack];
+        alignas(32) double wrappedOut[oscillatorPack];
+        std::uint32_t stateOut[oscillatorPack];
+        phase.store(phaseOut);
+        fraction.store(fractionOut);
+        frequency.store(frequencyOut);
+        increment.store(incrementOut);
+        walk.rate.store(rateOut);
+        walk.phase.store(driftPhaseOut);
+        walk.state.store(stateOut);
+        select(wrapped, Doubles::broadcast(1.0), Doubles::broadcast(0.0)).store(wrappedOut);
+        for (int l = 0; l < oscillatorPack; ++l)
         {
-            o.frequency = frequencyOut[l];
-            o.increment = incrementOut[l];
-            o.wrapped = wrappedOut[l] != 0.0;
+            Oscillator& o = *osc[l];
+            o.phase = phaseOut[l];
+            o.wrapFraction = (float)fractionOut[l];
+            if (n > 0)
+            {
+                o.frequency = frequencyOut[l];
+                o.increment = incrementOut[l];
+                o.wrapped = wrappedOut[l] != 0.0;
+            }
+            o.driftRate = rateOut[l];
+            o.driftPhase = driftPhaseOut[l];
+            o.driftState = stateOut[l];
         }
-        o.driftRate = rateOut[l];
-        o.driftPhase = driftPhaseOut[l];
-        o.driftState = stateOut[l];
+    }
+};
+
+// Packs step in pairs within one sample loop: each pack's phase waits on its
+// own previous sample, and the other pack's work fills that wait.
+template <int packs>
+void advanceOscillatorPacks(Oscillator* const (*osc)[oscillatorPack], const OscillatorPack* io,
+                            PackNeeds needs, double inverseRateValue, int n) noexcept
+{
+    const Doubles inverseRate = Doubles::broadcast(inverseRateValue);
+    const auto runAll = [&](auto& runs)
+    {
+        for (int i = 0; i < n; ++i)
+            for (auto& run : runs)
+                run.step(i, needs, inverseRate);
+        for (const auto& run : runs)
+            run.store(n);
+    };
+    if constexpr (packs == 1)
+    {
+        OscillatorPackRun runs[] = { { osc[0], io[0] } };
+        runAll(runs);
+    }
+    else
+    {
+        OscillatorPackRun runs[] = { { osc[0], io[0] }, { osc[1], io[1] } };
+        runAll(runs);
     }
 }
 
@@ -207,25 +250,31 @@ void advanceLanesKernel(const OscillatorLanes& lanes, int n) noexcept
     }
 
     SeedSequence unusedSeeds;
-    for (int first = 0; first < lanes.count; first += oscillatorPack)
+    Oscillator stand(unusedSeeds);
+    for (int first = 0; first < lanes.count; first += 2 * oscillatorPack)
     {
-        Oscillator* osc[oscillatorPack];
-        Oscillator stand(unusedSeeds);
-        OscillatorPack io;
-        for (int l = 0; l < oscillatorPack; ++l)
+        Oscillator* osc[2][oscillatorPack];
+        OscillatorPack io[2];
+        for (int l = 0; l < 2 * oscillatorPack; ++l)
         {
             const int lane = first + l;
             const bool present = lane < lanes.count;
-            osc[l] = present ? lanes.osc[lane] : &stand;
-            io.frequency[l] = present ? lanes.frequency[lane] : zeros;
-            io.pm[l] = present && lanes.pm[lane] != nullptr ? lanes.pm[lane] : silence;
-            io.restart[l] = present && lanes.restart[lane] != nullptr ? lanes.restart[lane] : noRestart;
-            io.wraps[l] = present && lanes.wraps[lane] != nullptr ? lanes.wraps[lane] : spare[0];
-            io.positions[l] = present ? lanes.positions[lane] : spare[1];
-            io.increments[l] =
+            Oscillator*& o = osc[l / oscillatorPack][l % oscillatorPack];
+            OscillatorPack& pack = io[l / oscillatorPack];
+            const int k = l % oscillatorPack;
+            o = present ? lanes.osc[lane] : &stand;
+            pack.frequency[k] = present ? lanes.frequency[lane] : zeros;
+            pack.pm[k] = present && lanes.pm[lane] != nullptr ? lanes.pm[lane] : silence;
+            pack.restart[k] = present && lanes.restart[lane] != nullptr ? lanes.restart[lane] : noRestart;
+            pack.wraps[k] = present && lanes.wraps[lane] != nullptr ? lanes.wraps[lane] : spare[0];
+            pack.positions[k] = present ? lanes.positions[lane] : spare[1];
+            pack.increments[k] =
                 present && lanes.increments[lane] != nullptr ? lanes.increments[lane] : spare[2];
         }
-        advanceOscillatorPack(osc, io, needs, lanes.inverseRate, n);
+        if (first + oscillatorPack < lanes.count)
+            advanceOscillatorPacks<2>(osc, io, needs, lanes.inverseRate, n);
+        else
+            advanceOscillatorPacks<1>(osc, io, needs, lanes.inverseRate, n);
     }
 }
 } // namespace
