@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // The per-sample path of the voice: a render call is cut into runs of up to
 // maxRun samples, and each run goes through the stages one after the other.
@@ -339,6 +340,19 @@ bool FMVoice::applyFades(Lane& note, float& left, float& right) noexcept
 
 int FMVoice::writeRun(Lane& note, const Run& run, float* left, float* right) noexcept
 {
+    // Without a fade, only the guard against a non-finite sample is left: a
+    // loop without branches, which vectorises.
+    if (note.fadeInCount == 0 && note.fadeOutCount == 0)
+    {
+        const auto finite = [](float v) { return std::abs(v) <= std::numeric_limits<float>::max() ? v : 0.0f; };
+        for (int i = 0; i < run.length; ++i)
+            left[i] += finite(run.left[i]);
+        if (right != nullptr)
+            for (int i = 0; i < run.length; ++i)
+                right[i] += finite(run.right[i]);
+        return run.length;
+    }
+
     for (int i = 0; i < run.length; ++i)
     {
         float lv = run.left[i];

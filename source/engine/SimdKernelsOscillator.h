@@ -63,7 +63,7 @@ struct DriftPack
     DoubleMask on; // lanes with an amount above 0
     LaneInts state;
 
-    Doubles step(Doubles inverseRate) noexcept
+    [[gnu::always_inline]] Doubles step(Doubles inverseRate) noexcept
     {
         // advanceXorshift, lane by lane.
         LaneInts next = state ^ shiftLeft<13>(state);
@@ -133,7 +133,7 @@ struct OscillatorPackRun
     // Sample i, in the scalar advance's order: the restart of a synced
     // lane, the drift's offset (0 without drift), the read position, then the
     // step and its wrap.
-    void step(int i, PackNeeds needs, Doubles inverseRate) noexcept
+    [[gnu::always_inline]] void step(int i, PackNeeds needs, Doubles inverseRate) noexcept
     {
         const Doubles one = Doubles::broadcast(1.0);
         frequency = Doubles::fromLanes(io->frequency, i);
