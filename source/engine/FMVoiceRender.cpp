@@ -235,18 +235,28 @@ void FMVoice::filterCoefficients(Lane& note, const BlockSetup& s, Run& run) noex
     {
         if (i == 0 || !steady)
         {
-            float fc = mapping.map(run.cutoff[i], cutoffModulation[i], run.filterLfoValue[i], s.vein);
             float res = resonance[i];
-            if (!std::isfinite(fc))
-                fc = lastCutoff;
             if (!std::isfinite(res))
                 res = lastResonance;
-            if (std::abs(fc - lastCutoff) > 1.5f || std::abs(res - lastResonance) > 0.002f)
+            const bool resonanceMoved = std::abs(res - lastResonance) > 0.002f;
+
+            // A cutoff that certainly stays within its threshold needs no
+            // power: most samples of a slowly modulated cutoff.
+            const bool cutoffHeld =
+                !resonanceMoved && s.vein <= 0.001f &&
+                mapping.certainlyNear(run.cutoff[i], cutoffModulation[i], lastCutoff, 1.49f);
+            if (!cutoffHeld)
             {
-                filters[0].setCutoffAndResonance(fc, res);
-                filters[1] = filters[0]; // the channels share their coefficients
-                lastCutoff = fc;
-                lastResonance = res;
+                float fc = mapping.map(run.cutoff[i], cutoffModulation[i], run.filterLfoValue[i], s.vein);
+                if (!std::isfinite(fc))
+                    fc = lastCutoff;
+                if (std::abs(fc - lastCutoff) > 1.5f || resonanceMoved)
+                {
+                    filters[0].setCutoffAndResonance(fc, res);
+                    filters[1] = filters[0]; // the channels share their coefficients
+                    lastCutoff = fc;
+                    lastResonance = res;
+                }
             }
         }
 
@@ -344,7 +354,8 @@ int FMVoice::writeRun(Lane& note, const Run& run, float* left, float* right) noe
     // loop without branches, which vectorises.
     if (note.fadeInCount == 0 && note.fadeOutCount == 0)
     {
-        const auto finite = [](float v) { return std::abs(v) <= std::numeric_limits<float>::max() ? v : 0.0f; };
+        const auto finite = [](float v)
+        { return std::abs(v) <= std::numeric_limits<float>::max() ? v : 0.0f; };
         for (int i = 0; i < run.length; ++i)
             left[i] += finite(run.left[i]);
         if (right != nullptr)
