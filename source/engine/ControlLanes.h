@@ -27,6 +27,10 @@ struct ControlLanes
         float flux = 0.0f, tremor = 0.0f, pitchEnvAmount = 0.0f;
         const float* pitchTable = nullptr; // the private LFOs' curves (LFO::tableSize points)
         const float* filterTable = nullptr;
+        // Whether anything reads the filter LFO's value (the filter's wobble);
+        // when not, it is left unwritten. The pitch LFO's curve is read only
+        // where flux or tremor hear it.
+        bool filterCurveHeard = true;
 
         // Per sample: the smoothed pitch modulation and the pitch envelope in;
         // the modulation index scale, the filter LFO's value and the pitch out.

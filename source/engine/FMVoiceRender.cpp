@@ -74,6 +74,7 @@ void FMVoice::controlInputs(Lane& note, const BlockSetup& s, Run& run) noexcept
     c.pitchEnvAmount = s.pitchEnvAmount;
     c.pitchTable = lfoPitchTable;
     c.filterTable = lfoFilterTable;
+    c.filterCurveHeard = s.filterOn && wobbles(s.vein);
     c.pitchModulation = run.scratch[0];
     c.pitchEnvelope = run.scratch[1];
     c.index = run.index;
@@ -213,7 +214,7 @@ void FMVoice::filterCoefficients(Lane& note, const BlockSetup& s, Run& run) noex
     // modulation and the resonance hold still and the wobble is off, only the
     // run's first sample can move the coefficients.
     const bool steady =
-        s.vein <= 0.001f && run.cutoff[0] == run.cutoff[n - 1] && !note.smoothers[CutoffMod].isSmoothing() &&
+        !wobbles(s.vein) && run.cutoff[0] == run.cutoff[n - 1] && !note.smoothers[CutoffMod].isSmoothing() &&
         !note.smoothers[ResonanceValue].isSmoothing() && !note.smoothers[ResonanceMod].isSmoothing();
 
     float* cutoffModulation = run.scratch[0];
@@ -243,7 +244,7 @@ void FMVoice::filterCoefficients(Lane& note, const BlockSetup& s, Run& run) noex
             // A cutoff that certainly stays within its threshold needs no
             // power: most samples of a slowly modulated cutoff.
             const bool cutoffHeld =
-                !resonanceMoved && s.vein <= 0.001f &&
+                !resonanceMoved && !wobbles(s.vein) &&
                 mapping.certainlyNear(run.cutoff[i], cutoffModulation[i], lastCutoff, 1.49f);
             if (!cutoffHeld)
             {

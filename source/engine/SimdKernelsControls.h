@@ -83,9 +83,14 @@ void controlPackRun(const ControlLanes::Lane* const* lanes, int n) noexcept
     float* index[controlPack];
     float* filterLfoValue[controlPack];
     double* pitch[controlPack];
+    bool pitchCurveHeard = false, filterCurveHeard = false;
     for (int l = 0; l < controlPack; ++l)
     {
         const ControlLanes::Lane& lane = *lanes[l];
+        // Without flux and tremor the curve's value drops out of the index
+        // and the pitch exactly (it is multiplied by 0).
+        pitchCurveHeard = pitchCurveHeard || lane.flux != 0.0f || lane.tremor != 0.0f;
+        filterCurveHeard = filterCurveHeard || lane.filterCurveHeard;
         glideIn[l] = *lane.glide;
         pitchPhaseIn[l] = *lane.pitchPhase;
         filterPhaseIn[l] = *lane.filterPhase;
@@ -125,12 +130,16 @@ void controlPackRun(const ControlLanes::Lane* const* lanes, int n) noexcept
     {
         glide = select(gliding, glide + (glideTarget - glide) * glideKeep, glideTarget);
 
-        const __m128 lfo = _mm_sub_ps(
-            _mm_mul_ps(_mm_set1_ps(2.0f), interpolateCurves(pitchCurves, pitchPhase)), _mm_set1_ps(1.0f));
+        const __m128 lfo =
+            pitchCurveHeard
+                ? _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), interpolateCurves(pitchCurves, pitchPhase)),
+                             _mm_set1_ps(1.0f))
+                : _mm_setzero_ps();
         pitchPhase = wrapControlPhase(pitchPhase + pitchLfoStep);
         scatterFloats(_mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(fluxes, lfo)), index, i);
 
-        scatterFloats(interpolateCurves(filterCurves, filterPhase), filterLfoValue, i);
+        if (filterCurveHeard)
+            scatterFloats(interpolateCurves(filterCurves, filterPhase), filterLfoValue, i);
         filterPhase = wrapControlPhase(filterPhase + filterLfoStep);
 
         Doubles semitones = Doubles::broadcast(2.0) * Doubles::fromLanes(pitchModulation, i) +

@@ -68,9 +68,14 @@ float modulatedCutoff(float cutoffHz, float modulation, float v, float vein) noe
 // the cutoff at a (modulated) place, and the wobble with the final limit.
 float perceptualPosition(float cutoffHz) noexcept;
 float cutoffAtPosition(float position) noexcept;
+// Whether the filter LFO moves the cutoff at this depth.
+inline bool wobbles(float vein) noexcept
+{
+    return vein > 0.001f;
+}
 inline float wobbledCutoff(float fc, float v, float vein) noexcept
 {
-    if (vein > 0.001f)
+    if (wobbles(vein))
         fc *= std::exp2((2.0f * v - 1.0f) * vein * 2.0f);
     return std::clamp(fc, 20.0f, 20000.0f);
 }

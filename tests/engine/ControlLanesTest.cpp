@@ -117,8 +117,10 @@ TEST(ControlLanes, EveryLaneStepsExactlyAsItsNoteAlone)
                     }
                     if (k == 5)
                         c.modulation[0] = 40.0f; // past the pitch limit
-                    const float flux = (float)unit(random);
-                    const float tremor = k % 4 == 3 ? 0.0f : (float)unit(random);
+                    // The last lanes neither hear nor show the pitch LFO.
+                    const bool quiet = k >= 12;
+                    const float flux = quiet ? 0.0f : (float)unit(random);
+                    const float tremor = quiet || k % 4 == 3 ? 0.0f : (float)unit(random);
                     for (int copy = 0; copy < 2; ++copy)
                     {
                         c.index[copy].assign((size_t)n, 0.0f);
