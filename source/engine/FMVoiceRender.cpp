@@ -232,6 +232,30 @@ void FMVoice::filterCoefficients(Lane& note, const BlockSetup& s, Run& run) noex
     CutoffMapping mapping = cutoffMapping;
     float lastCutoff = note.cachedCutoff, lastResonance = note.cachedResonance;
     auto filters = note.filter;
+
+    // A run over which the resonance stays within its threshold and the
+    // mapping vouches for the cutoff's keeps its coefficients throughout:
+    // what the samples one by one would find, without a look at each.
+    if (!steady && !wobbles(s.vein) && run.cutoff[0] == run.cutoff[n - 1])
+    {
+        bool resonanceHeld = true;
+        float low = cutoffModulation[0], high = low;
+        for (int i = 0; i < n; ++i)
+        {
+            resonanceHeld = resonanceHeld && !(std::abs(resonance[i] - lastResonance) > 0.002f);
+            low = std::min(low, cutoffModulation[i]);
+            high = std::max(high, cutoffModulation[i]);
+        }
+        if (resonanceHeld && mapping.certainlyNear(run.cutoff[0], low, high, lastCutoff, 1.49f))
+        {
+            std::fill(run.filterA1, run.filterA1 + n, filters[0].a1);
+            std::fill(run.filterA2, run.filterA2 + n, filters[0].a2);
+            std::fill(run.filterA3, run.filterA3 + n, filters[0].a3);
+            std::fill(run.filterK, run.filterK + n, filters[0].k);
+            return;
+        }
+    }
+
     for (int i = 0; i < n; ++i)
     {
         if (i == 0 || !steady)
@@ -243,9 +267,9 @@ void FMVoice::filterCoefficients(Lane& note, const BlockSetup& s, Run& run) noex
 
             // A cutoff that certainly stays within its threshold needs no
             // power: most samples of a slowly modulated cutoff.
-            const bool cutoffHeld =
-                !resonanceMoved && !wobbles(s.vein) &&
-                mapping.certainlyNear(run.cutoff[i], cutoffModulation[i], lastCutoff, 1.49f);
+            const bool cutoffHeld = !resonanceMoved && !wobbles(s.vein) &&
+                                    mapping.certainlyNear(run.cutoff[i], cutoffModulation[i],
+                                                          cutoffModulation[i], lastCutoff, 1.49f);
             if (!cutoffHeld)
             {
                 float fc = mapping.map(run.cutoff[i], cutoffModulation[i], run.filterLfoValue[i], s.vein);

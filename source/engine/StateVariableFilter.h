@@ -102,21 +102,26 @@ public:
         return wobbledCutoff(unwobbled, v, vein);
     }
 
-    // Whether, without working out a power, the unwobbled cutoff at this
-    // modulation is certainly nearer to `from` than `margin` Hz: the last
-    // cutoff worked out, plus the furthest the mapping can move from there.
-    // Its slope is at most 4.35 x 19980 x p^3 at positions p in 0..1 (and 0
-    // where the limits flatten it), so a move of the modulated position by d
-    // moves the cutoff by at most 86 910 x top^3 x d, top being the larger of
-    // the two positions; the rest covers the rounding of both powers.
-    bool certainlyNear(float cutoffHz, float modulation, float from, float margin) const noexcept
+    // Whether, without working out a power, the unwobbled cutoff at every
+    // modulation from low to high is certainly nearer to `from` than
+    // `margin` Hz: the last cutoff worked out, plus the furthest the mapping
+    // can move from there. Its slope is at most 4.35 x 19980 x p^3 at
+    // positions p in 0..1 (and 0 where the limits flatten it), so a move of
+    // the position by d moves the cutoff by at most 86 910 x top^3 x d, top
+    // being the largest position involved; the rest covers the rounding of
+    // both powers.
+    bool certainlyNear(float cutoffHz, float lowModulation, float highModulation, float from,
+                       float margin) const noexcept
     {
-        const float modulated = position + modulation;
-        if (!(cutoffHz == lastCutoff) || !std::isfinite(modulated) || !std::isfinite(lastModulated))
+        const float low = position + lowModulation, high = position + highModulation;
+        if (!(cutoffHz == lastCutoff) || !std::isfinite(low) || !std::isfinite(high) ||
+            !std::isfinite(lastModulated))
             return false;
-        const float a = std::clamp(modulated, 0.0f, 1.0f), b = std::clamp(lastModulated, 0.0f, 1.0f);
-        const float top = std::max(a, b);
-        const float reach = 86910.0f * top * top * top * std::abs(a - b) * 1.001f + 0.01f;
+        const float a = std::clamp(low, 0.0f, 1.0f), b = std::clamp(high, 0.0f, 1.0f);
+        const float anchor = std::clamp(lastModulated, 0.0f, 1.0f);
+        const float top = std::max({ a, b, anchor });
+        const float move = std::max(std::abs(a - anchor), std::abs(b - anchor));
+        const float reach = 86910.0f * top * top * top * move * 1.001f + 0.01f;
         return std::abs(unwobbled - from) + reach < margin;
     }
 

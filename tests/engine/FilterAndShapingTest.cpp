@@ -175,7 +175,7 @@ TEST(ShapingStages, DriveSaturatesAndScalesByVolume)
     EXPECT_FLOAT_EQ(tq::driveSample(0.5f, 0.0f, 1.0f), std::tanh(0.5f));
 }
 
-TEST(StateVariableFilter, ACutoffCertainlyNearIsNearWhereverTheModulationMoves)
+TEST(StateVariableFilter, ACutoffCertainlyNearIsNearOverEveryModulationItVouchesFor)
 {
     // The filter skips the powers where the mapping vouches that the cutoff
     // stays within its threshold: that must hold for every move it vouches
@@ -190,23 +190,29 @@ TEST(StateVariableFilter, ACutoffCertainlyNearIsNearWhereverTheModulationMoves)
         const float anchor = (unit(random) - 0.5f) * 1.2f;
         const float from = mapping.map(cutoff, anchor, 0.0f, 0.0f) + (unit(random) - 0.5f) * 2.0f;
         const float scale = trial % 3 == 0 ? 1e-2f : (trial % 3 == 1 ? 1e-4f : 1e-6f);
-        const float modulation = anchor + (unit(random) - 0.5f) * scale;
-        if (!mapping.certainlyNear(cutoff, modulation, from, 1.49f))
+        // A run's modulations from low to high, the anchor inside or not.
+        const float low = anchor + (unit(random) - 0.5f) * scale;
+        const float high = trial % 2 == 0 ? low : low + unit(random) * scale;
+        if (!mapping.certainlyNear(cutoff, low, high, from, 1.49f))
             continue;
         ++vouched;
-        ASSERT_LT(std::abs(tq::modulatedCutoff(cutoff, modulation, 0.0f, 0.0f) - from), 1.49f)
-            << cutoff << " " << anchor << " " << modulation << " " << from;
+        for (int k = 0; k <= 8; ++k)
+        {
+            const float modulation = low + (high - low) * (float)k / 8.0f;
+            ASSERT_LT(std::abs(tq::modulatedCutoff(cutoff, modulation, 0.0f, 0.0f) - from), 1.49f)
+                << cutoff << " " << anchor << " " << modulation << " " << from;
+        }
     }
     EXPECT_GT(vouched, 10000); // the bound is not so loose that it never vouches
 
     // Nothing is vouched for before a first mapping, for another cutoff, or
     // for a modulation that is not a number.
     tq::CutoffMapping fresh;
-    EXPECT_FALSE(fresh.certainlyNear(1000.0f, 0.0f, 1000.0f, 1.49f));
+    EXPECT_FALSE(fresh.certainlyNear(1000.0f, 0.0f, 0.0f, 1000.0f, 1.49f));
     const float at = fresh.map(1000.0f, 0.0f, 0.0f, 0.0f);
-    EXPECT_TRUE(fresh.certainlyNear(1000.0f, 0.0f, at, 1.49f));
-    EXPECT_FALSE(fresh.certainlyNear(1001.0f, 0.0f, at, 1.49f));
-    EXPECT_FALSE(fresh.certainlyNear(1000.0f, NAN, at, 1.49f));
+    EXPECT_TRUE(fresh.certainlyNear(1000.0f, 0.0f, 0.0f, at, 1.49f));
+    EXPECT_FALSE(fresh.certainlyNear(1001.0f, 0.0f, 0.0f, at, 1.49f));
+    EXPECT_FALSE(fresh.certainlyNear(1000.0f, NAN, 0.0f, at, 1.49f));
 }
 
 TEST(StateVariableFilter, CachedCutoffMappingGivesTheMappingEverySample)
