@@ -246,7 +246,7 @@ void FMVoice::filterCoefficients(Lane& note, const BlockSetup& s, Run& run) noex
             low = std::min(low, cutoffModulation[i]);
             high = std::max(high, cutoffModulation[i]);
         }
-        if (resonanceHeld && mapping.certainlyNear(run.cutoff[0], low, high, lastCutoff, 1.49f))
+        if (resonanceHeld && mapping.certainlyNear(run.cutoff[0], low, high, 0.0f, 0.0f, lastCutoff, 1.49f))
         {
             std::fill(run.filterA1, run.filterA1 + n, filters[0].a1);
             std::fill(run.filterA2, run.filterA2 + n, filters[0].a2);
@@ -267,9 +267,10 @@ void FMVoice::filterCoefficients(Lane& note, const BlockSetup& s, Run& run) noex
 
             // A cutoff that certainly stays within its threshold needs no
             // power: most samples of a slowly modulated cutoff.
-            const bool cutoffHeld = !resonanceMoved && !wobbles(s.vein) &&
-                                    mapping.certainlyNear(run.cutoff[i], cutoffModulation[i],
-                                                          cutoffModulation[i], lastCutoff, 1.49f);
+            const bool cutoffHeld =
+                !resonanceMoved &&
+                mapping.certainlyNear(run.cutoff[i], cutoffModulation[i], cutoffModulation[i],
+                                      run.filterLfoValue[i], s.vein, lastCutoff, 1.49f);
             if (!cutoffHeld)
             {
                 float fc = mapping.map(run.cutoff[i], cutoffModulation[i], run.filterLfoValue[i], s.vein);

@@ -73,16 +73,21 @@ inline bool wobbles(float vein) noexcept
 {
     return vein > 0.001f;
 }
+// The wobble's power of two: up to two octaves either way.
+inline float wobbleExponent(float v, float vein) noexcept
+{
+    return (2.0f * v - 1.0f) * vein * 2.0f;
+}
 inline float wobbledCutoff(float fc, float v, float vein) noexcept
 {
     if (wobbles(vein))
-        fc *= std::exp2((2.0f * v - 1.0f) * vein * 2.0f);
+        fc *= std::exp2(wobbleExponent(v, vein));
     return std::clamp(fc, 20.0f, 20000.0f);
 }
 
-// modulatedCutoff for a caller that asks every sample: each of its two powers
-// is only recomputed when its input moved, which while the cutoff and its
-// modulation are not being smoothed is never.
+// modulatedCutoff for a caller that asks every sample: each of its three
+// powers is only recomputed when its input moved, which while the cutoff and
+// its modulation are not being smoothed and nothing wobbles is never.
 class CutoffMapping
 {
 public:
@@ -99,19 +104,29 @@ public:
             lastModulated = modulated;
             unwobbled = cutoffAtPosition(modulated);
         }
-        return wobbledCutoff(unwobbled, v, vein);
+        if (!wobbles(vein))
+            return std::clamp(unwobbled, 20.0f, 20000.0f);
+        const float exponent = wobbleExponent(v, vein);
+        if (!(exponent == lastExponent))
+        {
+            lastExponent = exponent;
+            wobble = std::exp2(exponent);
+        }
+        return std::clamp(unwobbled * wobble, 20.0f, 20000.0f);
     }
 
-    // Whether, without working out a power, the unwobbled cutoff at every
-    // modulation from low to high is certainly nearer to `from` than
-    // `margin` Hz: the last cutoff worked out, plus the furthest the mapping
-    // can move from there. Its slope is at most 4.35 x 19980 x p^3 at
-    // positions p in 0..1 (and 0 where the limits flatten it), so a move of
-    // the position by d moves the cutoff by at most 86 910 x top^3 x d, top
-    // being the largest position involved; the rest covers the rounding of
-    // both powers.
-    bool certainlyNear(float cutoffHz, float lowModulation, float highModulation, float from,
-                       float margin) const noexcept
+    // Whether, without working out a power, map's cutoff at every modulation
+    // from low to high (and the wobble at v) is certainly nearer to `from`
+    // than `margin` Hz: the last cutoff worked out, plus the furthest each
+    // factor can move from there. The mapping's slope is at most
+    // 4.35 x 19980 x p^3 at positions p in 0..1 (and 0 where the limits
+    // flatten it), so a move of the position by d moves it by at most
+    // 86 910 x top^3 x d, top being the largest position involved; the
+    // wobble's factor 2^e moves by at most ln 2 x 2^e x 1.01 x |de| for
+    // moves of e up to 0.01. The rest covers the rounding of the powers and
+    // of the product; the final limit only brings values closer.
+    bool certainlyNear(float cutoffHz, float lowModulation, float highModulation, float v, float vein,
+                       float from, float margin) const noexcept
     {
         const float low = position + lowModulation, high = position + highModulation;
         if (!(cutoffHz == lastCutoff) || !std::isfinite(low) || !std::isfinite(high) ||
@@ -122,7 +137,16 @@ public:
         const float top = std::max({ a, b, anchor });
         const float move = std::max(std::abs(a - anchor), std::abs(b - anchor));
         const float reach = 86910.0f * top * top * top * move * 1.001f + 0.01f;
-        return std::abs(unwobbled - from) + reach < margin;
+        if (!wobbles(vein))
+            return std::abs(unwobbled - from) + reach < margin;
+
+        const float exponentMove = std::abs(wobbleExponent(v, vein) - lastExponent);
+        if (!(exponentMove <= 0.01f))
+            return false; // also when there is no wobble worked out yet
+        const float wobbleReach = wobble * (0.6932f * 1.01f * exponentMove + 3e-7f);
+        const float productReach = reach * (wobble + wobbleReach) + unwobbled * wobbleReach +
+                                   (unwobbled + reach) * (wobble + wobbleReach) * 3e-7f;
+        return std::abs(std::clamp(unwobbled * wobble, 20.0f, 20000.0f) - from) + productReach < margin;
     }
 
 private:
@@ -130,6 +154,8 @@ private:
     float position = 0.0f;
     float lastModulated = std::numeric_limits<float>::quiet_NaN();
     float unwobbled = 20.0f;
+    float lastExponent = std::numeric_limits<float>::quiet_NaN();
+    float wobble = 1.0f;
 };
 
 } // namespace tq

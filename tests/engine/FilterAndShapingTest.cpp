@@ -188,18 +188,25 @@ TEST(StateVariableFilter, ACutoffCertainlyNearIsNearOverEveryModulationItVouches
         tq::CutoffMapping mapping;
         const float cutoff = 20.0f + 19980.0f * unit(random) * unit(random);
         const float anchor = (unit(random) - 0.5f) * 1.2f;
-        const float from = mapping.map(cutoff, anchor, 0.0f, 0.0f) + (unit(random) - 0.5f) * 2.0f;
+        // Every other trial wobbles, its LFO value moving a little or a lot.
+        const float vein = trial % 4 < 2 ? 0.0f : unit(random);
+        const float v0 = unit(random);
+        const float v = std::clamp(v0 + (unit(random) - 0.5f) * (trial % 8 < 4 ? 1e-3f : 1e-1f), 0.0f, 1.0f);
+        const float from = mapping.map(cutoff, anchor, v0, vein) + (unit(random) - 0.5f) * 2.0f;
         const float scale = trial % 3 == 0 ? 1e-2f : (trial % 3 == 1 ? 1e-4f : 1e-6f);
         // A run's modulations from low to high, the anchor inside or not.
         const float low = anchor + (unit(random) - 0.5f) * scale;
         const float high = trial % 2 == 0 ? low : low + unit(random) * scale;
-        if (!mapping.certainlyNear(cutoff, low, high, from, 1.49f))
+        if (!mapping.certainlyNear(cutoff, low, high, high == low ? v : v0, high == low ? vein : 0.0f, from,
+                                   1.49f))
             continue;
         ++vouched;
         for (int k = 0; k <= 8; ++k)
         {
             const float modulation = low + (high - low) * (float)k / 8.0f;
-            ASSERT_LT(std::abs(tq::modulatedCutoff(cutoff, modulation, 0.0f, 0.0f) - from), 1.49f)
+            const float heard = high == low ? tq::modulatedCutoff(cutoff, modulation, v, vein)
+                                            : tq::modulatedCutoff(cutoff, modulation, 0.0f, 0.0f);
+            ASSERT_LT(std::abs(heard - from), 1.49f)
                 << cutoff << " " << anchor << " " << modulation << " " << from;
         }
     }
@@ -208,11 +215,15 @@ TEST(StateVariableFilter, ACutoffCertainlyNearIsNearOverEveryModulationItVouches
     // Nothing is vouched for before a first mapping, for another cutoff, or
     // for a modulation that is not a number.
     tq::CutoffMapping fresh;
-    EXPECT_FALSE(fresh.certainlyNear(1000.0f, 0.0f, 0.0f, 1000.0f, 1.49f));
+    EXPECT_FALSE(fresh.certainlyNear(1000.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1000.0f, 1.49f));
     const float at = fresh.map(1000.0f, 0.0f, 0.0f, 0.0f);
-    EXPECT_TRUE(fresh.certainlyNear(1000.0f, 0.0f, 0.0f, at, 1.49f));
-    EXPECT_FALSE(fresh.certainlyNear(1001.0f, 0.0f, 0.0f, at, 1.49f));
-    EXPECT_FALSE(fresh.certainlyNear(1000.0f, NAN, 0.0f, at, 1.49f));
+    EXPECT_TRUE(fresh.certainlyNear(1000.0f, 0.0f, 0.0f, 0.0f, 0.0f, at, 1.49f));
+    EXPECT_FALSE(fresh.certainlyNear(1001.0f, 0.0f, 0.0f, 0.0f, 0.0f, at, 1.49f));
+    EXPECT_FALSE(fresh.certainlyNear(1000.0f, NAN, 0.0f, 0.0f, 0.0f, at, 1.49f));
+    // A wobble needs one worked out first.
+    EXPECT_FALSE(fresh.certainlyNear(1000.0f, 0.0f, 0.0f, 0.5f, 0.5f, at, 1.49f));
+    const float wobbled = fresh.map(1000.0f, 0.0f, 0.5f, 0.5f);
+    EXPECT_TRUE(fresh.certainlyNear(1000.0f, 0.0f, 0.0f, 0.5f, 0.5f, wobbled, 1.49f));
 }
 
 TEST(StateVariableFilter, CachedCutoffMappingGivesTheMappingEverySample)
