@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tq
@@ -167,6 +168,12 @@ private:
     struct Run;
     // One note of a render call: a voice's lane with its block set-up.
     struct Note;
+    struct PinnedTables;
+    // Sets a note of this voice up for a render call of numSamples samples:
+    // its block set-up, its tables pinned in `tables` (which must stay in
+    // place while it renders) and how many samples it renders.
+    void beginNote(Note& note, Lane& voiceLane, Run& run, std::optional<PinnedTables>& tables,
+                   int numSamples) noexcept;
     static void renderRunTogether(Note* const* notes, int count) noexcept;
 
     float modulation(LFODest destination) const noexcept;
@@ -239,7 +246,6 @@ private:
     double sampleRate = 44100.0;
 
     // The published tables a lane reads, pinned for one render call.
-    struct PinnedTables;
     void bindTables(Lane& note, const PinnedTables& tables) noexcept;
     const float* lfoPitchTable = nullptr;
     const float* lfoFilterTable = nullptr;

@@ -120,6 +120,21 @@ struct PhaseStep
 };
 } // namespace
 
+void FMVoice::beginNote(Note& note, Lane& voiceLane, Run& run, std::optional<PinnedTables>& tables,
+                        int numSamples) noexcept
+{
+    note.voice = this;
+    note.lane = &voiceLane;
+    note.run = &run;
+    // The set-up picks the waves, and with them the tables to pin.
+    note.setup = setUpBlock(voiceLane, numSamples);
+    tables.emplace(engine, lfoPitch, lfoFilter, voiceLane.osc);
+    bindTables(voiceLane, *tables);
+    // A running fade-out ends the note on its last sample: nothing after that
+    // sample is rendered.
+    note.count = voiceLane.fadeOutCount > 0 ? std::min(numSamples, voiceLane.fadeOutCount) : numSamples;
+}
+
 void FMVoice::renderRunTogether(Note* const* notes, int count) noexcept
 {
     const int n = notes[0]->run->length;
@@ -249,15 +264,7 @@ void FMVoice::renderTogether(FMVoice* const* voices, int count, juce::AudioBuffe
         const auto addNote = [&](FMVoice& voice, Lane& lane, Run& run) -> Note*
         {
             Note& note = notes[noteCount];
-            note.voice = &voice;
-            note.lane = &lane;
-            note.run = &run;
-            note.setup = voice.setUpBlock(lane, numSamples);
-            pins[noteCount].emplace(voice.engine, voice.lfoPitch, voice.lfoFilter, lane.osc);
-            voice.bindTables(lane, *pins[noteCount]);
-            // A running fade-out ends the note on its last sample: nothing
-            // after that sample is rendered.
-            note.count = lane.fadeOutCount > 0 ? std::min(numSamples, lane.fadeOutCount) : numSamples;
+            voice.beginNote(note, lane, run, pins[noteCount], numSamples);
             ++noteCount;
             return &note;
         };
@@ -339,13 +346,8 @@ void FMVoice::renderTogether(FMVoice* const* voices, int count, juce::AudioBuffe
 int FMVoice::renderVoice(Lane& voiceLane, Run& run, float* left, float* right, int numSamples) noexcept
 {
     Note note;
-    note.voice = this;
-    note.lane = &voiceLane;
-    note.run = &run;
-    note.setup = setUpBlock(voiceLane, numSamples);
-    const PinnedTables tables(engine, lfoPitch, lfoFilter, voiceLane.osc);
-    bindTables(voiceLane, tables);
-    note.count = voiceLane.fadeOutCount > 0 ? std::min(numSamples, voiceLane.fadeOutCount) : numSamples;
+    std::optional<PinnedTables> tables;
+    beginNote(note, voiceLane, run, tables, numSamples);
 
     int written = 0;
     while (written < note.count)

@@ -272,6 +272,15 @@ inline LaneInts asLaneInts(DoubleMask m) noexcept
 }
 #endif
 
+// x - floor(x) lane by lane, as the scalar wrapPhase gives it: a phase that
+// moved less than a cycle forward from 0..1 wraps without the floor.
+inline Doubles wrapPhase(Doubles x) noexcept
+{
+    const Doubles one = Doubles::broadcast(1.0);
+    const DoubleMask quick = (x >= Doubles::broadcast(0.0)) & (Doubles::broadcast(2.0) > x);
+    return select(quick, select(x >= one, x - one, x), x - floor(x));
+}
+
 // Stores each lane at element i of its own array.
 inline void toLanes(Doubles v, double* const* lanes, int i) noexcept
 {

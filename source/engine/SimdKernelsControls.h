@@ -59,15 +59,6 @@ inline void scatterFloats(__m128 v, float* const* lanes, int i) noexcept
         lanes[l][i] = values[l];
 }
 
-// x - floor(x) for a phase that moved less than a cycle forward from 0..1
-// (wrapPhase's quick case), else the general one.
-inline Doubles wrapControlPhase(Doubles x) noexcept
-{
-    const Doubles one = Doubles::broadcast(1.0);
-    const DoubleMask quick = (x >= Doubles::broadcast(0.0)) & (Doubles::broadcast(2.0) > x);
-    return select(quick, select(x >= one, x - one, x), x - floor(x));
-}
-
 void controlPackRun(const ControlLanes::Lane* const* lanes, int n) noexcept
 {
     alignas(32) double glideIn[controlPack], pitchPhaseIn[controlPack], filterPhaseIn[controlPack];
@@ -135,12 +126,12 @@ void controlPackRun(const ControlLanes::Lane* const* lanes, int n) noexcept
                 ? _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), interpolateCurves(pitchCurves, pitchPhase)),
                              _mm_set1_ps(1.0f))
                 : _mm_setzero_ps();
-        pitchPhase = wrapControlPhase(pitchPhase + pitchLfoStep);
+        pitchPhase = wrapPhase(pitchPhase + pitchLfoStep);
         scatterFloats(_mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(fluxes, lfo)), index, i);
 
         if (filterCurveHeard)
             scatterFloats(interpolateCurves(filterCurves, filterPhase), filterLfoValue, i);
-        filterPhase = wrapControlPhase(filterPhase + filterLfoStep);
+        filterPhase = wrapPhase(filterPhase + filterLfoStep);
 
         Doubles semitones = Doubles::broadcast(2.0) * Doubles::fromLanes(pitchModulation, i) +
                             twiceTremor * fromFloats(lfo) + bendSemitones +

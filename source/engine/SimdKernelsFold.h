@@ -7,6 +7,7 @@
 // together instead of one after another.
 
 #include "engine/FoldLanes.h"
+#include "engine/SimdDoubles.h"
 #include "engine/SimdMath.h"
 
 namespace tq::simd::TQ_SIMD_ARCH
@@ -21,40 +22,20 @@ constexpr int maxGroups = maxChannels / Pack::size;
 // the first-level cache.
 constexpr int chunk = 64;
 
-// A pack's channels as doubles, for the DC blocker, which stays the scalar
-// one to the bit: (x - x1) + pole y1 rounded after each operation (the AVX2
-// build is compiled without contraction into multiply-adds).
+// A pack's channels as doubles (two packs of Doubles), for the DC blocker,
+// which stays the scalar one to the bit: (x - x1) + pole y1 rounded after
+// each operation (the kernels are compiled without contraction into
+// multiply-adds).
+static_assert(2 * Doubles::size == Pack::size);
 #if defined(__AVX2__) && defined(__FMA__)
-using Half = __m256d;
-constexpr int halfSize = 4;
-inline Half add(Half a, Half b) noexcept
+inline void widen(Pack x, Doubles& lo, Doubles& hi) noexcept
 {
-    return _mm256_add_pd(a, b);
+    lo = fromFloats(_mm256_castps256_ps128(x.v));
+    hi = fromFloats(_mm256_extractf128_ps(x.v, 1));
 }
-inline Half sub(Half a, Half b) noexcept
+inline Pack narrow(Doubles lo, Doubles hi) noexcept
 {
-    return _mm256_sub_pd(a, b);
-}
-inline Half mul(Half a, Half b) noexcept
-{
-    return _mm256_mul_pd(a, b);
-}
-inline Half loadHalf(const double* p) noexcept
-{
-    return _mm256_loadu_pd(p);
-}
-inline void storeHalf(Half a, double* p) noexcept
-{
-    _mm256_storeu_pd(p, a);
-}
-inline void widen(Pack x, Half& lo, Half& hi) noexcept
-{
-    lo = _mm256_cvtps_pd(_mm256_castps256_ps128(x.v));
-    hi = _mm256_cvtps_pd(_mm256_extractf128_ps(x.v, 1));
-}
-inline Pack narrow(Half lo, Half hi) noexcept
-{
-    return { _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1) };
+    return { _mm256_insertf128_ps(_mm256_castps128_ps256(toFloats(lo)), toFloats(hi), 1) };
 }
 
 // Turns eight packs of eight samples of a channel into eight packs of one
@@ -79,36 +60,14 @@ inline void transpose(Pack* p) noexcept
     p[7].v = _mm256_permute2f128_ps(s3, s7, 0x31);
 }
 #else
-using Half = __m128d;
-constexpr int halfSize = 2;
-inline Half add(Half a, Half b) noexcept
+inline void widen(Pack x, Doubles& lo, Doubles& hi) noexcept
 {
-    return _mm_add_pd(a, b);
+    lo = fromFloats(x.v);
+    hi = fromFloats(_mm_movehl_ps(x.v, x.v));
 }
-inline Half sub(Half a, Half b) noexcept
+inline Pack narrow(Doubles lo, Doubles hi) noexcept
 {
-    return _mm_sub_pd(a, b);
-}
-inline Half mul(Half a, Half b) noexcept
-{
-    return _mm_mul_pd(a, b);
-}
-inline Half loadHalf(const double* p) noexcept
-{
-    return _mm_loadu_pd(p);
-}
-inline void storeHalf(Half a, double* p) noexcept
-{
-    _mm_storeu_pd(p, a);
-}
-inline void widen(Pack x, Half& lo, Half& hi) noexcept
-{
-    lo = _mm_cvtps_pd(x.v);
-    hi = _mm_cvtps_pd(_mm_movehl_ps(x.v, x.v));
-}
-inline Pack narrow(Half lo, Half hi) noexcept
-{
-    return { _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)) };
+    return { _mm_movelh_ps(toFloats(lo), toFloats(hi)) };
 }
 
 inline void transpose(Pack* p) noexcept
@@ -151,7 +110,7 @@ inline Pack tanh(Pack x) noexcept
 // factors for the run, each lane's own.
 struct Group
 {
-    Half dcPole[2], dcX1[2], dcY1[2];
+    Doubles dcPole[2], dcX1[2], dcY1[2];
     Pack pole, previous, u1, y1;
     Pack amount, drive, feedback, bias, second, third;
     Mask on, secondOn, thirdOn;
@@ -162,15 +121,15 @@ struct Group
 // state in registers: without the fold's waits there is nothing to overlap.
 void dcBlockRun(Group& g, float* frame, int width, int length) noexcept
 {
-    Half x1[2] = { g.dcX1[0], g.dcX1[1] }, y1[2] = { g.dcY1[0], g.dcY1[1] };
+    Doubles x1[2] = { g.dcX1[0], g.dcX1[1] }, y1[2] = { g.dcY1[0], g.dcY1[1] };
     for (int i = 0; i < length; ++i)
     {
         float* at = frame + i * width;
-        Half in[2];
+        Doubles in[2];
         widen(Pack::load(at), in[0], in[1]);
         for (int h = 0; h < 2; ++h)
         {
-            y1[h] = add(sub(in[h], x1[h]), mul(g.dcPole[h], y1[h]));
+            y1[h] = (in[h] - x1[h]) + g.dcPole[h] * y1[h];
             x1[h] = in[h];
         }
         narrow(y1[0], y1[1]).store(at);
@@ -326,9 +285,9 @@ void loadGroups(const FoldLanes& lanes, const Channels& c, Group* groups, int gr
         const int first = gi * Pack::size;
         for (int h = 0; h < 2; ++h)
         {
-            g.dcPole[h] = loadHalf(dcPole + first + h * halfSize);
-            g.dcX1[h] = loadHalf(dcX1 + first + h * halfSize);
-            g.dcY1[h] = loadHalf(dcY1 + first + h * halfSize);
+            g.dcPole[h] = Doubles::load(dcPole + first + h * Doubles::size);
+            g.dcX1[h] = Doubles::load(dcX1 + first + h * Doubles::size);
+            g.dcY1[h] = Doubles::load(dcY1 + first + h * Doubles::size);
         }
         g.pole = Pack::load(pole + first);
         g.previous = Pack::load(previous + first);
@@ -363,8 +322,8 @@ void storeGroups(const Channels& c, const Group* groups, int groupCount) noexcep
         const int first = gi * Pack::size;
         for (int h = 0; h < 2; ++h)
         {
-            storeHalf(g.dcX1[h], dcX1 + first + h * halfSize);
-            storeHalf(g.dcY1[h], dcY1 + first + h * halfSize);
+            g.dcX1[h].store(dcX1 + first + h * Doubles::size);
+            g.dcY1[h].store(dcY1 + first + h * Doubles::size);
         }
         g.previous.store(previous + first);
         g.u1.store(u1 + first);

@@ -30,16 +30,6 @@ struct OscillatorPack
     double* increments[oscillatorPack];
 };
 
-// x - floor(x) for a phase that moved less than a cycle forward from 0..1
-// (wrapPhase's quick case), else the general one.
-inline Doubles wrapPhase(Doubles x) noexcept
-{
-    const Doubles one = Doubles::broadcast(1.0);
-    const DoubleMask quick = (x >= Doubles::broadcast(0.0)) & (Doubles::broadcast(2.0) > x);
-    const Doubles near = select(x >= one, x - one, x);
-    return select(quick, near, x - floor(x));
-}
-
 inline Doubles sineOfCycles(Doubles phase) noexcept
 {
     using namespace driftSine;
