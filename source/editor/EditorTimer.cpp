@@ -46,7 +46,7 @@ void TarquellEditor::timerCallback()
     if (toastTicks > 0 && --toastTicks == 0)
         toastLabel.setVisible(false);
 
-    const bool newer = processor.newerSchemaVersion != 0;
+    const bool newer = processor.newerSchemaVersion.load() != 0;
     if (newer != bannerLabel.isVisible())
     {
         bannerLabel.setVisible(newer);

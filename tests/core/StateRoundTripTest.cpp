@@ -157,7 +157,7 @@ TEST(StateRestore, ANewerSchemaIsAppliedFlaggedAndWrittenBack)
     loadState(processor, blobOf("<TarquellState schemaVersion=\"9\"><PARAM id=\"VOLUME\" value=\"0.25\"/>"
                                 "<PARAM id=\"FUTURE_KNOB\" value=\"3\"/></TarquellState>"));
 
-    EXPECT_EQ(processor.newerSchemaVersion, 9);
+    EXPECT_EQ(processor.newerSchemaVersion.load(), 9);
     EXPECT_EQ(
         processor.statusMessage,
         utf8("This project was saved with a newer version of Tarquell \xe2\x80\x94 settings this version "

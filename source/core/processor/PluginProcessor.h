@@ -270,7 +270,10 @@ public:
     juce::String statusMessage;
     juce::SpinLock statusLock;
 
-    int newerSchemaVersion = 0;
+    // The schema version of the last state applied when it is newer than this
+    // build's, else 0. A host applies states on a thread of its own; the
+    // editor's timer reads it.
+    std::atomic<int> newerSchemaVersion{ 0 };
 
 private:
     // Cleared on entry to every apply, even one that then fails and keeps the

@@ -38,7 +38,7 @@ float storedFloat(const juce::String& text, float fallback)
 
 void TarquellProcessor::migrateState(juce::ValueTree& state)
 {
-    newerSchemaVersion = tq::migrateStateTree(state);
+    newerSchemaVersion.store(tq::migrateStateTree(state));
 }
 
 void TarquellProcessor::getStateInformation(juce::MemoryBlock& destData)
@@ -101,7 +101,7 @@ void TarquellProcessor::setStateInformation(const void* data, int sizeInBytes)
     migrateState(state);
     readTableAttributes(state);
 
-    if (newerSchemaVersion != 0)
+    if (newerSchemaVersion.load() != 0)
         setStatusMessage(juce::String::fromUTF8(
             "This project was saved with a newer version of Tarquell \xe2\x80\x94 settings this version "
             "doesn't know are kept but inactive. Please update."));
