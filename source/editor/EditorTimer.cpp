@@ -81,7 +81,10 @@ void TarquellEditor::timerCallback()
     const int generation = processor.stateGeneration.load();
     if (generation != shownGeneration)
     {
+        // A host's program change or state restore may leave the modified
+        // marker as it was: the name changes all the same.
         shownGeneration = generation;
+        presetBrowser.refresh();
         resetSubViews();
     }
 
