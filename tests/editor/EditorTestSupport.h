@@ -85,6 +85,17 @@ protected:
         parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
     }
 
+    // Every LFO slot's destination and amount, LFO by LFO.
+    std::vector<float> lfoRouting()
+    {
+        std::vector<float> values;
+        for (int lfo = 1; lfo <= 3; ++lfo)
+            for (int slot = 1; slot <= 8; ++slot)
+                values.insert(values.end(), { parameterValue(paramIds::lfoDest(lfo, slot)),
+                                              parameterValue(paramIds::lfoAmt(lfo, slot)) });
+        return values;
+    }
+
     ScopedTempDataRoot root;
     TarquellProcessor processor;
     std::unique_ptr<TarquellEditor> window;

@@ -66,16 +66,6 @@ public:
 
     void loadNewState() { ++processor.stateGeneration; }
 
-    std::vector<float> routing()
-    {
-        std::vector<float> values;
-        for (int n = 1; n <= 3; ++n)
-            for (int slot = 1; slot <= 8; ++slot)
-                values.insert(values.end(), { parameterValue(ids::lfoDest(n, slot)),
-                                              parameterValue(ids::lfoAmt(n, slot)) });
-        return values;
-    }
-
     TestContextProvider provider;
     LFOSection section{ processor.apvts, processor };
 };
@@ -294,7 +284,7 @@ class LearnCancel : public LFOSectionTest, public ::testing::WithParamInterface<
 TEST_P(LearnCancel, EndsLearnModeAndLeavesEverySlot)
 {
     setParameter(ids::lfoDest(1, 1), (float)Cutoff);
-    const auto before = routing();
+    const auto before = lfoRouting();
     section.startLearn();
     ASSERT_EQ(section.getLearnSlot(), 1);
 
@@ -304,7 +294,7 @@ TEST_P(LearnCancel, EndsLearnModeAndLeavesEverySlot)
     EXPECT_FALSE(provider.context.pickMode);
     EXPECT_FALSE(provider.context.onPickDestination);
     EXPECT_FALSE(section.learnHint().isVisible());
-    EXPECT_EQ(routing(), before);
+    EXPECT_EQ(lfoRouting(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

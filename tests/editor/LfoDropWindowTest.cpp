@@ -82,18 +82,6 @@ protected:
 
     bool pickMode() { return window->getContext()->pickMode; }
 
-    std::vector<float> routingParameters()
-    {
-        std::vector<float> values;
-        for (int lfo = 1; lfo <= 3; ++lfo)
-            for (int slot = 1; slot <= 8; ++slot)
-            {
-                values.push_back(parameterValue(tq::paramIds::lfoDest(lfo, slot)));
-                values.push_back(parameterValue(tq::paramIds::lfoAmt(lfo, slot)));
-            }
-        return values;
-    }
-
     // How many pixels of a component's drawing differ from an earlier one.
     static int pixelsChanged(juce::Component& c, const juce::Image& before)
     {
@@ -143,7 +131,7 @@ TEST_F(LfoDragInWindow, DroppingTheLfoOnAKnobRoutesItThere)
 TEST_F(LfoDragInWindow, ADragEndingAwayFromTheKnobsOnlyEndsTheTargetMode)
 {
     auto& editor = *window;
-    const auto before = routingParameters();
+    const auto before = lfoRouting();
 
     for (const auto end : { juce::Point<float>{ 20, 450 }, juce::Point<float>{ 400, 250 } })
     {
@@ -155,7 +143,7 @@ TEST_F(LfoDragInWindow, ADragEndingAwayFromTheKnobsOnlyEndsTheTargetMode)
         releaseAt(host.inWindow(editor, end));
         EXPECT_FALSE(editor.isDragAndDropActive());
         EXPECT_FALSE(pickMode());
-        EXPECT_EQ(routingParameters(), before);
+        EXPECT_EQ(lfoRouting(), before);
     }
 }
 // The LFO section's own tab on the advanced page, dragged onto an operator

@@ -327,9 +327,6 @@ void LFOSection::timerCallback()
     refreshAssignments();
     refreshColours();
 
-    if (learnSlot >= 0 && !hasKeyboardFocus(true))
-        cancelLearn();
-
     const int generation = processor.stateGeneration.load();
     if (generation != lastStateGeneration)
     {

@@ -46,7 +46,10 @@ public:
 
     // Learn mode: the "+" click starts it on the first free slot of the shown
     // LFO, a click on a knob assigns that knob's destination through
-    // assignPickedDestination.
+    // assignPickedDestination. It ends on what the user does: "+" again, a
+    // press anywhere else in the editor, Escape where the editor gets keys, a
+    // tab switch, a new state, or the editor closing. The host keeps the
+    // keyboard, so the panel never holds the focus whose loss could end it.
     void startLearn();
     void cancelLearn();
     void assignPickedDestination(int lfo, int slot, int destination);
@@ -105,6 +108,29 @@ private:
     void refreshDisplay();
     void refreshColours();
     void releasePickContext();
+    void endLearn();
+
+    // Hears, while learning, the presses and keys of the window that holds
+    // the knobs: the knob's own press assigns first, so any press that still
+    // finds learn mode on missed every knob.
+    class LearnWatch : public juce::MouseListener, public juce::KeyListener
+    {
+    public:
+        explicit LearnWatch(LFOSection& s)
+            : section(s)
+        {
+        }
+        ~LearnWatch() override { stop(); }
+
+        void start(juce::Component* window);
+        void stop();
+        void mouseDown(const juce::MouseEvent& e) override;
+        bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+
+    private:
+        LFOSection& section;
+        juce::Component::SafePointer<juce::Component> watched;
+    };
 
     int learnSlot = -1;
     int lastStateGeneration = 0;
@@ -135,6 +161,8 @@ private:
 
     // What the timer last gave the display, so that it repaints on a change only.
     float shownTableSum = -1.0f;
+
+    LearnWatch learnWatch{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LFOSection)
 };

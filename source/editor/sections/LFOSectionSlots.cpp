@@ -99,6 +99,7 @@ void LFOSection::startLearn()
     learnSlot = free;
     if (context != nullptr)
     {
+        learnWatch.start(findModSliderContextOwner(*this));
         context->pickMode = true;
         context->onPickDestination = [section = juce::Component::SafePointer<LFOSection>(this),
                                       lfo = currentTab, slot = free](tq::LFODest d)
@@ -126,10 +127,7 @@ void LFOSection::assignPickedDestination(int lfo, int slot, int destination)
     sectionControls::writeValue(apvts, ids::lfoDest(n, slot + 1), (float)destination);
     sectionControls::writeValue(apvts, ids::lfoAmt(n, slot + 1), 0.5f);
 
-    learnSlot = -1;
-    releasePickContext();
-    refreshColours();
-    refreshAssignments();
+    endLearn();
 }
 
 void LFOSection::cancelLearn()
@@ -137,8 +135,19 @@ void LFOSection::cancelLearn()
     // Only learn mode's own hook and target mode are taken back: a tab switch
     // or a load while an LFO drag offers the knobs must not end that drag.
     if (learnSlot >= 0)
-        releasePickContext();
+    {
+        endLearn();
+        return;
+    }
+    refreshColours();
+    refreshAssignments();
+}
+
+void LFOSection::endLearn()
+{
     learnSlot = -1;
+    learnWatch.stop();
+    releasePickContext();
     refreshColours();
     refreshAssignments();
 }
@@ -150,6 +159,40 @@ void LFOSection::releasePickContext()
         context->onPickDestination = nullptr;
         context->pickMode = false;
     }
+}
+
+void LFOSection::LearnWatch::start(juce::Component* window)
+{
+    stop();
+    watched = window;
+    if (window != nullptr)
+    {
+        window->addMouseListener(this, true);
+        window->addKeyListener(this);
+    }
+}
+
+void LFOSection::LearnWatch::stop()
+{
+    if (auto* window = watched.getComponent())
+    {
+        window->removeMouseListener(this);
+        window->removeKeyListener(this);
+    }
+    watched = nullptr;
+}
+
+void LFOSection::LearnWatch::mouseDown(const juce::MouseEvent& e)
+{
+    // "+" ends learn mode itself when it is clicked.
+    auto& plus = section.addButton;
+    if (section.learnSlot >= 0 && e.originalComponent != &plus && !plus.isParentOf(e.originalComponent))
+        section.cancelLearn();
+}
+
+bool LFOSection::LearnWatch::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    return section.keyPressed(key);
 }
 
 // ---- Mouse on the tabs and "+" -------------------------------------------------------

@@ -32,11 +32,18 @@ public:
     virtual ModSliderContext* getContext() = 0;
 };
 
+// The nearest component above c that provides a context (the editor), or null.
+inline juce::Component* findModSliderContextOwner(const juce::Component& c)
+{
+    for (auto* parent = c.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (dynamic_cast<ModSliderContextProvider*>(parent) != nullptr)
+            return parent;
+    return nullptr;
+}
+
 // The context of the nearest component above c that provides one, or null.
 inline ModSliderContext* findModSliderContext(const juce::Component& c)
 {
-    for (auto* parent = c.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-        if (auto* provider = dynamic_cast<ModSliderContextProvider*>(parent))
-            return provider->getContext();
-    return nullptr;
+    auto* owner = findModSliderContextOwner(c);
+    return owner != nullptr ? dynamic_cast<ModSliderContextProvider*>(owner)->getContext() : nullptr;
 }
