@@ -48,6 +48,9 @@ PresetOverlay::PresetOverlay(TarquellProcessor& p, PresetFilterState* f)
 {
     setWantsKeyboardFocus(false);
 
+    // The keys belong to the search field and the host: a focused pack box
+    // would take the arrows and Return for its own list.
+    packBox.setWantsKeyboardFocus(false);
     packBox.setMouseClickGrabsKeyboardFocus(false);
     packBox.onChange = [this]
     {
@@ -124,10 +127,20 @@ void PresetOverlay::open()
                        : PresetIdentity();
 
     layoutCards();
+    revealLoadedPreset();
+    repaint();
+}
+
+void PresetOverlay::revealLoadedPreset()
+{
+    // The editor opens the overlay before it gives it the page area: the
+    // first layout with a size finishes the opening.
+    revealPending = getWidth() == 0 || getHeight() == 0;
+    if (revealPending)
+        return;
     selectCurrentCard();
     if (selectedCard >= 0)
         scrollCardIntoView(selectedCard);
-    repaint();
 }
 
 void PresetOverlay::stopAudition()
@@ -183,6 +196,8 @@ void PresetOverlay::resized()
         searchField->setBounds(area.getX(), bounds.getY() + 36, area.getWidth(), 24);
 
     layoutCards();
+    if (revealPending)
+        revealLoadedPreset();
     layoutShareDialog();
 }
 
