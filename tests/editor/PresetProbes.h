@@ -24,6 +24,7 @@ public:
     int pendingDeleteCard() const { return overlay.pendingDeleteCard; }
     bool auditionSounding() const { return overlay.auditionSounding; }
     int scrollOffset() const { return overlay.scrollOffset; }
+    int gridTop() const { return overlay.gridTop; }
     PresetOverlay::SearchField* searchField() const { return overlay.searchField.get(); }
     juce::Rectangle<int> favouritesToggle() const { return overlay.favouritesToggleBounds; }
     juce::Rectangle<int> searchToggle() const { return overlay.searchToggleBounds; }

@@ -63,14 +63,14 @@ TEST_F(SaveDialog, ANewNameIsSavedLoadedAndReported)
 TEST_F(SaveDialog, AnExistingUserPresetNeedsASecondPressAndAnEditCancelsIt)
 {
     const auto before = presetFile("Zeta Bass").loadFileAsString();
-    saveAs("zeta bass");
+    saveAs("Zeta Bass");
     EXPECT_TRUE(probe.overwritePending());
     EXPECT_EQ(probe.saveButton().getButtonText(), "Overwrite");
     EXPECT_EQ(probe.nameColour(), overwriteOrange);
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(presetFile("Zeta Bass").loadFileAsString(), before);
 
-    probe.type("zeta bas"); // an edit cancels the question
+    probe.type("Zeta Bas"); // an edit cancels the question
     EXPECT_FALSE(probe.overwritePending());
     EXPECT_EQ(probe.saveButton().getButtonText(), "Save");
 
@@ -105,6 +105,26 @@ TEST_F(SaveDialog, ANameThatBecomesAnExistingFileNameAsksBeforeOverwritingIt)
     // The entry written is the one loaded, though its name is the file's.
     ASSERT_GE(processor.presetIndex, 0);
     EXPECT_EQ(processor.presets[(size_t)processor.presetIndex].fileBase, "Pad1");
+}
+
+// Whether "Glass Pad" is the file of "glass pad" is the file system's answer,
+// and the question is asked exactly when saving would replace that file.
+TEST_F(SaveDialog, ANameInOtherLetterCaseOverwritesOnlyWhereTheFileSystemIgnoresCase)
+{
+    const auto original = presetFile("glass pad").loadFileAsString();
+    const bool sameFile = presetFile("Glass Pad").existsAsFile();
+
+    saveAs("Glass Pad");
+    EXPECT_EQ(probe.overwritePending(), sameFile);
+    if (sameFile)
+        return;
+
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(presetFile("glass pad").loadFileAsString(), original);
+    EXPECT_TRUE(userFiles().contains("Glass Pad", false));
+    EXPECT_TRUE(userFiles().contains("glass pad", false));
+    ASSERT_GE(processor.presetIndex, 0);
+    EXPECT_EQ(processor.presets[(size_t)processor.presetIndex].fileBase, "Glass Pad"); // the new one loaded
 }
 
 TEST_F(SaveDialog, NamesThatCannotBeSavedFlashRedAndKeepTheDialogOpen)

@@ -77,6 +77,11 @@ private:
     void loadCard(int card);
     void scrollCardIntoView(int card);
     void selectCurrentCard();
+
+    // Selects the loaded preset's card and scrolls it into view; without a
+    // size there are no cards yet, and the first layout with one does it.
+    void revealLoadedPreset();
+
     void setSearchRowVisible(bool show, bool focus);
     void filterChanged();
     bool handleVerticalKey(const juce::KeyPress& key);
@@ -125,6 +130,7 @@ private:
     bool auditionSounding = false;
     juce::uint32 auditionStartedMs = 0;
     int presetIndexAtOpen = -1;
+    bool revealPending = false;
     PresetIdentity presetAtOpen;
     int pendingDeleteCard = -1;
     PresetIdentity pendingDeletePreset;

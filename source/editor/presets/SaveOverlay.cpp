@@ -12,6 +12,13 @@ const juce::Colour overwriteColour{ 0xffff9800 };
 const juce::Colour refusalColour{ 0xffcd5c5c };
 constexpr int dialogHeight = 160;
 
+// Two file names name the same file where the file system says so: on one
+// that tells letter case apart, "Pad" is a file beside "pad", not over it.
+bool sameFileName(const juce::String& a, const juce::String& b)
+{
+    return juce::File::areFileNamesCaseSensitive() ? a == b : a.equalsIgnoreCase(b);
+}
+
 void setFieldTextColour(juce::TextEditor& field, juce::Colour colour)
 {
     field.setColour(juce::TextEditor::textColourId, colour);
@@ -148,7 +155,7 @@ void SaveOverlay::save()
 
     bool replacesPreset = file.existsAsFile();
     for (const auto& entry : presets)
-        replacesPreset = replacesPreset || (!entry.isFactory && entry.fileBase.equalsIgnoreCase(fileBase));
+        replacesPreset = replacesPreset || (!entry.isFactory && sameFileName(entry.fileBase, fileBase));
     if (replacesPreset && !overwritePending)
     {
         setOverwritePending(true);
@@ -170,7 +177,7 @@ void SaveOverlay::save()
     for (size_t i = 0; i < processor.presets.size(); ++i)
     {
         const auto& entry = processor.presets[i];
-        if (!entry.isFactory && entry.fileBase == file.getFileNameWithoutExtension())
+        if (!entry.isFactory && sameFileName(entry.fileBase, file.getFileNameWithoutExtension()))
         {
             processor.loadPreset((int)i);
             break;
