@@ -1,9 +1,52 @@
 #include "services/CanonicalJson.h"
 
+#include <cstdio>
+#include <string>
+
 namespace tq
 {
 namespace
 {
+// Works on UTF-8 bytes: the characters escaped here are single bytes there,
+// and no byte of a longer sequence is below 0x80.
+juce::String canonicalString(const juce::String& text)
+{
+    std::string out = "\"";
+    for (const char byte : text.toStdString())
+    {
+        const auto c = (unsigned char)byte;
+        switch (c)
+        {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f)
+                {
+                    char escape[8];
+                    std::snprintf(escape, sizeof(escape), "\\u%04x", (unsigned)c);
+                    out += escape;
+                }
+                else
+                    out += byte;
+        }
+    }
+    out += '"';
+    return juce::String::fromUTF8(out.data(), (int)out.size());
+}
+
 void appendCanonical(juce::String& out, const juce::var& value)
 {
     if (value.isVoid() || value.isUndefined())
@@ -47,14 +90,7 @@ void appendCanonical(juce::String& out, const juce::var& value)
 
     if (value.isString())
     {
-        out << "\""
-            << value.toString()
-                   .replace("\\", "\\\\")
-                   .replace("\"", "\\\"")
-                   .replace("\n", "\\n")
-                   .replace("\r", "\\r")
-                   .replace("\t", "\\t")
-            << "\"";
+        out << canonicalString(value.toString());
         return;
     }
 
@@ -102,6 +138,27 @@ juce::String canonicalJson(const juce::var& value)
     juce::String out;
     appendCanonical(out, value);
     return out;
+}
+
+juce::String requestJson(const juce::var& value)
+{
+    // JUCE's text is ASCII (it escapes everything else), so bytes are
+    // characters; each backslash starts a two-character escape.
+    const auto text = juce::JSON::toString(value, true).toStdString();
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        out += text[i];
+        if (text[i] != '\\' || i + 1 == text.size())
+            continue;
+        const char escaped = text[++i];
+        if (escaped == 'a')
+            out += "u0007";
+        else
+            out += escaped;
+    }
+    return juce::String::fromUTF8(out.data(), (int)out.size());
 }
 
 juce::var parseJsonFromService(const juce::String& text, int maxDepth)

@@ -51,7 +51,7 @@ void CloudPresetManager::uploadPresetAsync(const juce::String& uuid)
 
 void CloudPresetManager::deletePresetAsync(const juce::String& uuid)
 {
-    if (!session->isEnabled() || !isServiceUuid(uuid))
+    if (!session->isEnabled() || uuid.isEmpty())
         return;
     addDeletionTombstone(uuid);
     session->launch([s = session, uuid] { s->deletePresetRemote(uuid); });
@@ -80,11 +80,6 @@ void CloudPresetManager::sendPresetAsync(const juce::String& uuid, const juce::S
     if (!session->isEnabled())
     {
         post(false, "Could not reach server. Check your internet.");
-        return;
-    }
-    if (!isServiceUuid(uuid))
-    {
-        post(false, "Send rejected.");
         return;
     }
 

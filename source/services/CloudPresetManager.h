@@ -59,11 +59,6 @@ public:
     bool hasValidToken() const { return session->hasValidToken(); }
     const OnlineSettings& getSettings() const { return session->settings; }
 
-    // The uuid forms the service uses: 32 hex digits, or 36 with dashes at
-    // 8, 13, 18 and 23. Uuids go into file names and URL paths; nothing else
-    // is accepted from the service or sent to it.
-    static bool isServiceUuid(const juce::String& uuid);
-
     // The local files, in the per-user data folder. Each change of a queue
     // file or the token file holds fileLock, shared by every instance in the
     // process.

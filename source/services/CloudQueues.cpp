@@ -35,29 +35,9 @@ void writePendingList(const juce::StringArray& list)
         array.add(item);
     writeJsonArray(CloudPresetManager::getPendingUploadsFile(), array);
 }
-
-bool isHexDigit(juce::juce_wchar c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 } // namespace
 
 juce::CriticalSection CloudPresetManager::fileLock;
-
-bool CloudPresetManager::isServiceUuid(const juce::String& uuid)
-{
-    const int length = uuid.length();
-    if (length != 32 && length != 36)
-        return false;
-    for (int i = 0; i < length; ++i)
-    {
-        const auto c = uuid[i];
-        const bool dashPlace = length == 36 && (i == 8 || i == 13 || i == 18 || i == 23);
-        if (dashPlace ? c != '-' : !isHexDigit(c))
-            return false;
-    }
-    return true;
-}
 
 juce::File CloudPresetManager::getTokenFile()
 {

@@ -114,12 +114,14 @@ CloudPresetManager::MergeReport CloudPresetManager::mergeServerPresets(const juc
     for (const auto& entry : *entries)
     {
         // An empty uuid is skipped quietly; anything else the service does
-        // not send (no object, a uuid of another type or form) is counted.
+        // not send (no object, a uuid that is not a text) is counted. Any
+        // other uuid is a preset's, whatever its form: a preset that went up
+        // with it must come down and go away with it too.
         const auto uuidValue = entry.getProperty("uuid", juce::String());
         if (entry.isObject() && uuidValue.isString() && uuidValue.toString().isEmpty())
             continue;
         const auto uuid = uuidValue.isString() ? uuidValue.toString() : juce::String();
-        if (!entry.isObject() || !isServiceUuid(uuid))
+        if (!entry.isObject() || uuid.isEmpty())
         {
             ++report.skipped;
             continue;
@@ -162,7 +164,7 @@ bool CloudPresetManager::writeDownload(const juce::var& entry, const juce::Strin
     const int version = (versionValue.isInt() || versionValue.isInt64()) ? (int)versionValue : 1;
     const auto name = textField(entry, "name"), data = textField(entry, "data");
 
-    if (data.isEmpty() || !isServiceUuid(uuid))
+    if (data.isEmpty() || uuid.isEmpty())
         return false;
     auto xml = parseStoredXml(data);
     if (xml == nullptr)
@@ -175,10 +177,12 @@ bool CloudPresetManager::writeDownload(const juce::var& entry, const juce::Strin
     xml->setAttribute("version", version);
     xml->setAttribute("updatedAt", textField(entry, "updatedAt"));
 
+    // A uuid names a file only as a legal file name: it may be any text.
     const auto folder = TarquellProcessor::getUserPresetFolder();
+    const auto uuidName = TarquellProcessor::makeLegalPresetFileName(uuid);
     auto base = TarquellProcessor::makeLegalPresetFileName(name);
     if (presetFileInFolder(folder, base) == juce::File())
-        base = uuid;
+        base = uuidName;
 
     const std::lock_guard<std::mutex> guard(userPresetFilesLock());
     if (knownFile != juce::File() && knownFile.existsAsFile())
@@ -190,7 +194,7 @@ bool CloudPresetManager::writeDownload(const juce::var& entry, const juce::Strin
     // Never over another preset: a file of the same name that is not this
     // preset (another uuid, none, or unreadable) keeps its place and the
     // download takes a free name.
-    const juce::StringArray candidates{ base, base + "_" + uuid.substring(0, 8), base + "_" + uuid };
+    const juce::StringArray candidates{ base, base + "_" + uuidName.substring(0, 8), base + "_" + uuidName };
     for (const auto& candidate : candidates)
     {
         const auto target = presetFileInFolder(folder, candidate);

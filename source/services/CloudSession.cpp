@@ -39,7 +39,7 @@ juce::String uploadBodyFor(const juce::String& uuid, const juce::File& file, con
     object->setProperty("category", xml.getStringAttribute("category", "User"));
     object->setProperty("pack", xml.getStringAttribute("pack", "User"));
     object->setProperty("data", xml.toString());
-    return juce::JSON::toString(juce::var(object), true);
+    return requestJson(juce::var(object));
 }
 } // namespace
 
@@ -232,11 +232,6 @@ bool CloudSession::requestWithAuthRetry(const juce::String& method, const juce::
 
 void CloudSession::uploadPreset(const juce::String& uuid)
 {
-    if (!CloudPresetManager::isServiceUuid(uuid))
-    {
-        CloudPresetManager::removePendingUpload(uuid);
-        return;
-    }
     if (!ensureToken() || shuttingDown.load())
         return;
 
@@ -302,7 +297,7 @@ void CloudSession::uploadPreset(const juce::String& uuid)
 
 void CloudSession::deletePresetRemote(const juce::String& uuid)
 {
-    if (!CloudPresetManager::isServiceUuid(uuid) || !ensureToken() || shuttingDown.load())
+    if (!ensureToken() || shuttingDown.load())
         return;
 
     ApiResponse response;
@@ -330,7 +325,7 @@ bool CloudSession::sendPreset(const juce::String& uuid, const juce::String& reci
     body->setProperty("presetUuid", uuid);
 
     ApiResponse response;
-    if (!requestWithAuthRetry("POST", "/sharing/send", juce::JSON::toString(juce::var(body), true), response))
+    if (!requestWithAuthRetry("POST", "/sharing/send", requestJson(juce::var(body)), response))
         return false;
 
     const auto status = response.statusCode;

@@ -76,8 +76,8 @@ void CloudPresetManager::runSync(const std::shared_ptr<CloudSession>& session, C
     body->setProperty("presets", records);
 
     ApiResponse response;
-    if (!session->requestWithAuthRetry("POST", "/presets/sync", juce::JSON::toString(juce::var(body), true),
-                                       response, maxSyncReplyBytes))
+    if (!session->requestWithAuthRetry("POST", "/presets/sync", requestJson(juce::var(body)), response,
+                                       maxSyncReplyBytes))
         return;
     if (session->shuttingDown.load())
         return;
@@ -101,7 +101,7 @@ void CloudPresetManager::runSync(const std::shared_ptr<CloudSession>& session, C
     const auto report = mergeServerPresets(serverPresets, &local);
     if (report.skipped > 0)
         logLine(PluginLog::Warn, "Cloud sync: skipped " + juce::String(report.skipped) +
-                                     " entries that are not presets with a uuid of the service's forms");
+                                     " entries that are not presets with a uuid");
 
     // Every tombstone sent counts as delivered; ones added meanwhile wait for
     // the next sync.

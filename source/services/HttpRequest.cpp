@@ -1,5 +1,7 @@
 #include "services/HttpRequest.h"
 
+#include "services/OnlineSettings.h"
+
 #include <algorithm>
 
 namespace tq
@@ -9,8 +11,8 @@ void RequestCanceller::cancelAll()
 {
     std::lock_guard<std::mutex> guard(lock);
     cancelled = true;
-    for (auto* stream : open)
-        stream->cancel();
+    for (auto* exchange : open)
+        exchange->cancel();
 }
 
 bool RequestCanceller::isCancelled() const
@@ -19,82 +21,76 @@ bool RequestCanceller::isCancelled() const
     return cancelled;
 }
 
-bool RequestCanceller::add(juce::WebInputStream* stream)
+bool RequestCanceller::add(CurlExchange* exchange)
 {
     std::lock_guard<std::mutex> guard(lock);
     if (cancelled)
         return false;
-    open.push_back(stream);
+    open.push_back(exchange);
     return true;
 }
 
-void RequestCanceller::remove(juce::WebInputStream* stream)
+void RequestCanceller::remove(CurlExchange* exchange)
 {
     std::lock_guard<std::mutex> guard(lock);
-    open.erase(std::remove(open.begin(), open.end(), stream), open.end());
+    open.erase(std::remove(open.begin(), open.end(), exchange), open.end());
 }
 
 HttpRequest::Result HttpRequest::perform() const
 {
-    Result result;
-    const bool sendsBody = forceBody || body.isNotEmpty();
+    CurlExchange::Request exchange;
+    exchange.method = method;
+    exchange.url = url;
+    exchange.headerLines = juce::StringArray::fromLines(headers);
+    exchange.sendsBody = forceBody || body.isNotEmpty();
+    if (exchange.sendsBody)
+        exchange.body = body.toStdString();
+    exchange.timeoutMs = connectionTimeoutMs;
+    exchange.maxBodyBytes = maxBodyBytes;
 
-    auto target = juce::URL(url);
-    if (sendsBody)
-        target = target.withPOSTData(body);
+    for (int redirects = 0;; ++redirects)
+    {
+        auto reply = exchangeOnce(exchange);
+        const bool follows = reply.redirectUrl.isNotEmpty() && method == "GET" && redirects < maxRedirects &&
+                             OnlineSettings::isAllowedServiceUrl(reply.redirectUrl);
+        if (!follows)
+        {
+            Result result;
+            result.response.statusCode = reply.statusCode;
+            result.response.body =
+                juce::String::fromUTF8((const char*)reply.body.getData(), (int)reply.body.getSize());
+            result.responseHeaders = reply.headers;
+            result.bodyTooLarge = reply.bodyTooLarge;
+            return result;
+        }
+        exchange.url = reply.redirectUrl;
+    }
+}
 
-    juce::WebInputStream stream(target, sendsBody);
-    stream.withExtraHeaders(headers)
-        .withCustomRequestCommand(method)
-        .withConnectionTimeout(connectionTimeoutMs)
-        .withNumRedirectsToFollow(0);
+CurlExchange::Reply HttpRequest::exchangeOnce(const CurlExchange::Request& request) const
+{
+    CurlExchange exchange(request);
 
     // Registered before connecting, so a cancel also ends a connect that
     // hangs.
     struct Registration
     {
         RequestCanceller* canceller;
-        juce::WebInputStream* stream;
+        CurlExchange* exchange;
         ~Registration()
         {
             if (canceller != nullptr)
-                canceller->remove(stream);
+                canceller->remove(exchange);
         }
-    } registration{ nullptr, &stream };
+    } registration{ nullptr, &exchange };
 
     if (canceller != nullptr)
     {
-        if (!canceller->add(&stream))
-            return result;
+        if (!canceller->add(&exchange))
+            return {};
         registration.canceller = canceller.get();
     }
-
-    if (!stream.connect(nullptr))
-    {
-        result.response.statusCode = juce::jmax(0, stream.getStatusCode());
-        return result;
-    }
-
-    result.response.statusCode = juce::jmax(0, stream.getStatusCode());
-    result.responseHeaders = stream.getResponseHeaders();
-
-    juce::MemoryOutputStream bytes;
-    juce::HeapBlock<char> buffer(65536);
-    for (;;)
-    {
-        const auto got = stream.read(buffer.get(), 65536);
-        if (got <= 0)
-            break;
-        if (bytes.getDataSize() + (size_t)got > (size_t)maxBodyBytes)
-        {
-            result.bodyTooLarge = true;
-            return result;
-        }
-        bytes.write(buffer.get(), (size_t)got);
-    }
-
-    result.response.body = bytes.toUTF8();
-    return result;
+    return exchange.run();
 }
 
 } // namespace tq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/ApiResponse.h"
+#include "services/CurlExchange.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,17 +23,19 @@ public:
 
 private:
     friend class HttpRequest;
-    bool add(juce::WebInputStream* stream);
-    void remove(juce::WebInputStream* stream);
+    bool add(CurlExchange* exchange);
+    void remove(CurlExchange* exchange);
 
     mutable std::mutex lock;
     bool cancelled = false;
-    std::vector<juce::WebInputStream*> open;
+    std::vector<CurlExchange*> open;
 };
 
-// One HTTP exchange through JUCE's URL streams. Redirects are never followed:
-// requests carry a bearer token or a credential, which must not travel to
-// whatever a reply points at.
+// One HTTP request and its reply. Redirects are followed only when
+// maxRedirects allows, and only to addresses that may serve the plug-in
+// (https, or plain http to a literal loopback address): requests that carry a
+// bearer token or a credential leave it at 0, so their secret never travels
+// to whatever a reply points at.
 class HttpRequest
 {
 public:
@@ -42,6 +45,7 @@ public:
     juce::String body;    // sent as the request body when not empty (or when forceBody)
     bool forceBody = false;
     int connectionTimeoutMs = 10000;
+    int maxRedirects = 0; // GET requests only
     // Replies longer than this are read no further: their body is dropped
     // and bodyTooLarge set.
     juce::int64 maxBodyBytes = 64 * 1024 * 1024;
@@ -50,12 +54,15 @@ public:
     struct Result
     {
         ApiResponse response;
-        juce::StringPairArray responseHeaders; // names compared ignoring case
+        juce::StringPairArray responseHeaders{ true }; // every header line, names ignoring case
         bool bodyTooLarge = false;
     };
 
     // Blocks on the network; never on the message or audio thread.
     Result perform() const;
+
+private:
+    CurlExchange::Reply exchangeOnce(const CurlExchange::Request& request) const;
 };
 
 } // namespace tq

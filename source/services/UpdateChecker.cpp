@@ -84,6 +84,7 @@ void UpdateChecker::Shared::runCheck()
     HttpRequest request;
     request.url = url;
     request.connectionTimeoutMs = options.connectionTimeoutMs;
+    request.maxRedirects = maxManifestRedirects; // the feed carries no credential
     request.maxBodyBytes = maxManifestBytes;
     request.canceller = canceller;
     const auto result = request.perform();

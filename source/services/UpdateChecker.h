@@ -47,6 +47,7 @@ public:
     static constexpr juce::int64 checkIntervalMs = 86400000; // 24 hours
     static constexpr juce::int64 snoozeMs = 604800000;       // 7 days
     static constexpr juce::int64 maxManifestBytes = 64 * 1024;
+    static constexpr int maxManifestRedirects = 5; // each to https (or loopback) only
     static constexpr juce::int64 maxStateFileBytes = 64 * 1024;
 
     // The process-wide checker, built on first use and destroyed when the
@@ -96,8 +97,9 @@ public:
     static std::optional<int> compareVersions(const juce::String& a, const juce::String& b);
     static bool isNewerVersion(const juce::String& a, const juce::String& b);
 
-    // The manifest's update, or none when it is not a JSON object, a field
-    // has the wrong type, the version is invalid or no link is usable.
+    // The manifest's update, or none when it is not a JSON object, the
+    // version is invalid or no link is usable. A field that is not a string
+    // is read as its JSON text ({"version": 2} is version "2").
     static std::optional<UpdateInfo> parseManifest(const juce::String& text);
 
     // Whether the 24-hour rule lets a check run now: no check since 24 hours,

@@ -10,16 +10,15 @@ namespace
 constexpr int maxVersionParts = 8;
 constexpr int maxPartDigits = 9; // every part fits an int
 
-// A manifest field as trimmed text: empty when absent, none when it holds
-// anything but a string.
-std::optional<juce::String> stringField(const juce::var& manifest, const char* name)
+// A manifest field as trimmed text: empty when absent or null; a value of
+// another type as its JSON text (JUCE's own text of a var would hold a memory
+// address for an object).
+juce::String textField(const juce::var& manifest, const char* name)
 {
     const auto& value = manifest[name];
     if (value.isVoid())
-        return juce::String();
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString().trim();
+        return {};
+    return (value.isString() ? value.toString() : juce::JSON::toString(value, true)).trim();
 }
 
 juce::String linkOrEmpty(const juce::String& link)
@@ -80,15 +79,13 @@ std::optional<UpdateChecker::UpdateInfo> UpdateChecker::parseManifest(const juce
     if (juce::JSON::parse(text, manifest).failed() || !manifest.isObject())
         return std::nullopt;
 
-    const auto version = stringField(manifest, "version");
-    const auto url = stringField(manifest, "url");
-    const auto windowsUrl = stringField(manifest, "windowsUrl");
-    const auto notes = stringField(manifest, "notes");
-    if (!version || !url || !windowsUrl || !notes || !parseVersion(*version).has_value())
+    const auto version = textField(manifest, "version");
+    if (!parseVersion(version).has_value())
         return std::nullopt;
 
     // A link that is not a well-formed https address counts as no link.
-    UpdateInfo info{ *version, linkOrEmpty(*url), linkOrEmpty(*windowsUrl), *notes };
+    UpdateInfo info{ version, linkOrEmpty(textField(manifest, "url")),
+                     linkOrEmpty(textField(manifest, "windowsUrl")), textField(manifest, "notes") };
     if (info.url.isEmpty() && info.windowsUrl.isEmpty())
         return std::nullopt;
     return info;

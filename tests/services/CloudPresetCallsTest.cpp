@@ -162,10 +162,11 @@ TEST_F(CloudPresetCalls, DeleteLeavesATombstoneAndLogsOnlyRealFailures)
     EXPECT_TRUE(log.hasLineEndingWith("Cloud delete failed for " + uuidA + " (HTTP 400)"));
     EXPECT_EQ(tq::CloudPresetManager::loadDeletionTombstones().size(), 3);
 
-    // A uuid the service does not use never reaches a path or a file.
+    // A uuid of any form is deleted too, escaped into one path segment.
     manager->deletePresetAsync("../../x");
     ASSERT_TRUE(settle(*manager));
-    EXPECT_EQ(tq::CloudPresetManager::loadDeletionTombstones().size(), 3);
+    EXPECT_EQ(tq::CloudPresetManager::loadDeletionTombstones().size(), 4);
+    EXPECT_EQ(service.requestsTo("DELETE", "/presets/..%2F..%2Fx").size(), 1);
 }
 
 TEST_F(CloudPresetCalls, SendReportsTheServiceTextsOnTheMessageThread)

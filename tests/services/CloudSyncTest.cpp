@@ -142,7 +142,8 @@ TEST_F(CloudSync, DownloadsNeverOverwriteAnotherPreset)
 
     service.setStoredPresets(
         { serverRecord(uuid1, "Pad A", "2025-03-01"), serverRecord(uuidE, "Pad B", "2025-03-01"),
-          serverRecord(uuidF, "", "2025-03-01"), serverRecord(uuidA, "../../escape", "2025-03-01") });
+          serverRecord(uuidF, "", "2025-03-01"), serverRecord(uuidA, "../../escape", "2025-03-01"),
+          serverRecord("../../../../x", "", "2025-03-01") });
     auto manager = makeManager();
     SyncListener listener;
     manager->addListener(&listener);
@@ -155,6 +156,7 @@ TEST_F(CloudSync, DownloadsNeverOverwriteAnotherPreset)
     EXPECT_EQ(uuidAttribute(presetFolder().getChildFile("Pad A_1a2b3c4d.prst")), uuid1);
     EXPECT_EQ(uuidAttribute(presetFolder().getChildFile("Pad B_eeeeeeee.prst")), uuidE);
     EXPECT_EQ(uuidAttribute(presetFolder().getChildFile(uuidF + ".prst")), uuidF);
+    EXPECT_EQ(uuidAttribute(presetFolder().getChildFile("x.prst")), "../../../../x");
 
     // Whatever the name, the download stays inside the preset folder.
     int inside = 0;
@@ -172,9 +174,6 @@ TEST_F(CloudSync, HostileRepliesChangeNoFileAndLogOneLine)
     writePreset("Pad A", uuidA);
     writePreset("Pad C", uuidC);
     tq::CloudPresetManager::addDeletionTombstone(uuidE);
-    const auto evil = [](const juce::var& entry) {
-        return jsonObject({ { "presets", juce::Array<juce::var>{ entry } } });
-    };
 
     const struct
     {
@@ -193,10 +192,6 @@ TEST_F(CloudSync, HostileRepliesChangeNoFileAndLogOneLine)
                        { "json", jsonObject({ { "presets",
                                                 juce::Array<juce::var>{
                                                     1, "two", jsonObject({ { "uuid", 5 } }) } } }) } }) },
-        { "path in uuid",
-          jsonObject({ { "status", 200 }, { "json", evil(serverRecord("../../../../x", "x", "2099")) } }) },
-        { "deleting by path",
-          jsonObject({ { "status", 200 }, { "json", evil(serverRecord("../Pad A", "x", "2099", true)) } }) },
     };
 
     auto manager = makeManager();
@@ -220,6 +215,99 @@ TEST_F(CloudSync, HostileRepliesChangeNoFileAndLogOneLine)
         }
         tq::CloudPresetManager::addDeletionTombstone(uuidE);
     }
+    manager->removeListener(&listener);
+}
+
+// A uuid of the user's own making is a preset's uuid like any other: it goes
+// up, comes down, and a deletion reaches the service by tombstone and by a
+// DELETE whose path escapes it.
+TEST_F(CloudSync, PresetsWithUuidsOfTheirOwnTakePartInSyncAndDeletion)
+{
+    const juce::String own = "my-own-id-7", theirs = "their/id 8";
+    const auto ownFile = writePreset("Own", own);
+    service.setStoredPresets(
+        { serverRecord(theirs, "Theirs", "2025-03-01"), serverRecord("../Own", "Own", "2099-01-01", true) });
+    auto manager = makeManager();
+    SyncListener listener;
+    manager->addListener(&listener);
+    ASSERT_TRUE(syncToEnd(*manager, listener));
+    EXPECT_TRUE(listener.results.getLast());
+
+    const auto theirsFile = presetFolder().getChildFile("Theirs.prst");
+    EXPECT_EQ(uuidAttribute(theirsFile), theirs);
+    EXPECT_EQ(uuidAttribute(ownFile), own); // a deletion names its preset's uuid exactly
+    const auto stored = [&](const juce::String& uuid)
+    {
+        for (const auto& preset : service.storedPresets())
+            if (preset["uuid"].toString() == uuid)
+                return preset;
+        return juce::var();
+    };
+    ASSERT_TRUE(stored(own).isObject());
+    EXPECT_FALSE((bool)stored(own)["deleted"]);
+
+    // The service refuses the DELETEs for good: only the tombstones can carry
+    // the deletions.
+    service.script("DELETE /presets/*", statuses({ 400, 400 }));
+    ASSERT_TRUE(ownFile.deleteFile() && theirsFile.deleteFile());
+    manager->deletePresetAsync(own);
+    manager->deletePresetAsync(theirs);
+    EXPECT_EQ(tq::CloudPresetManager::loadDeletionTombstones().size(), 2);
+    ASSERT_TRUE(settle(*manager));
+    EXPECT_EQ(service.requestsTo("DELETE", "/presets/" + own).size(), 1);
+    EXPECT_EQ(service.requestsTo("DELETE", "/presets/their%2Fid%208").size(), 1);
+
+    ASSERT_TRUE(syncToEnd(*manager, listener));
+    EXPECT_TRUE((bool)stored(own)["deleted"]);
+    EXPECT_TRUE((bool)stored(theirs)["deleted"]);
+    EXPECT_FALSE(ownFile.exists());
+    EXPECT_FALSE(theirsFile.exists());
+    EXPECT_EQ(tq::CloudPresetManager::loadDeletionTombstones().size(), 0);
+    manager->removeListener(&listener);
+}
+
+// Every character below U+0020 and U+007F in a preset name goes as JSON that
+// the service parses strictly, in the sync and in an upload, and arrives as
+// it was.
+TEST_F(CloudSync, ControlCharactersInNamesReachTheServiceAsTheyWere)
+{
+    juce::Array<juce::juce_wchar> controls;
+    for (juce::juce_wchar c = 1; c < 0x20; ++c)
+        controls.add(c);
+    controls.add(0x7f);
+
+    const auto uuidFor = [](int i) { return juce::String::toHexString(i + 1).paddedLeft('0', 32); };
+    juce::String allOfThem = "All";
+    for (int i = 0; i < controls.size(); ++i)
+    {
+        const auto c = juce::String::charToString(controls[i]);
+        writePreset("Control " + juce::String(i), uuidFor(i), "2025-01-01T10:00:00.000+01:00", "C" + c + "!");
+        allOfThem += c;
+    }
+    const juce::String uploaded = "0123456789abcdef0123456789abcdef";
+
+    auto manager = makeManager();
+    SyncListener listener;
+    manager->addListener(&listener);
+    ASSERT_TRUE(syncToEnd(*manager, listener));
+    EXPECT_TRUE(listener.results.getLast()); // the service took the sync's body
+
+    juce::StringPairArray names;
+    for (const auto& preset : service.storedPresets())
+        names.set(preset["uuid"].toString(), preset["name"].toString());
+    for (int i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(names[uuidFor(i)], "C" + juce::String::charToString(controls[i]) + "!")
+            << "U+" << juce::String::toHexString((int)controls[i]);
+
+    writePreset("All Controls", uploaded, "2025-01-01T10:00:00.000+01:00", allOfThem);
+    LogTail log;
+    manager->uploadPresetAsync(uploaded);
+    ASSERT_TRUE(settle(*manager));
+    EXPECT_TRUE(log.hasLineEndingWith("Uploaded preset " + uploaded));
+    names.clear();
+    for (const auto& preset : service.storedPresets())
+        names.set(preset["uuid"].toString(), preset["name"].toString());
+    EXPECT_EQ(names[uploaded], allOfThem);
     manager->removeListener(&listener);
 }
 

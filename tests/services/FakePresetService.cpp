@@ -1,5 +1,7 @@
 #include "services/FakePresetService.h"
 
+#include "services/CanonicalJson.h"
+
 namespace tq::test
 {
 
@@ -70,7 +72,7 @@ OnlineSettings FakePresetService::settings() const
 
 juce::var FakePresetService::control(const juce::String& path, const juce::var& body)
 {
-    const auto url = juce::URL(baseUrl() + path).withPOSTData(juce::JSON::toString(body, true));
+    const auto url = juce::URL(baseUrl() + path).withPOSTData(requestJson(body));
     const auto stream =
         url.createInputStream(juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inPostData)
                                   .withConnectionTimeoutMs(5000)

@@ -1,7 +1,6 @@
 // The plain computations of the online services against fixed vectors.
 
 #include "services/CanonicalJson.h"
-#include "services/CloudPresetManager.h"
 #include "services/CloudSession.h"
 #include "services/HttpDate.h"
 #include "services/OnlineSettings.h"
@@ -25,10 +24,24 @@ TEST(CanonicalJson, SortsNamesByCodePointAndWritesNoWhiteSpace)
               R"({"B":{"y":2.5,"z":"x"},"a":[true,false],"b":1})");
 }
 
-TEST(CanonicalJson, EscapesOnlyBackslashQuoteAndLineControlsInStrings)
+TEST(CanonicalJson, EscapesBackslashQuoteAndControlCharactersOnlyInStrings)
 {
-    const juce::var text(juce::String::fromUTF8("q\"b\\t\tn\nr\r caf\xc3\xa9 </>"));
-    EXPECT_EQ(tq::canonicalJson(text), juce::String::fromUTF8("\"q\\\"b\\\\t\\tn\\nr\\r caf\xc3\xa9 </>\""));
+    const juce::var text(juce::String::fromUTF8("q\"b\\t\tn\nr\r caf\xc3\xa9 </> \x07\x1f\x7f"));
+    EXPECT_EQ(tq::canonicalJson(text),
+              juce::String::fromUTF8("\"q\\\"b\\\\t\\tn\\nr\\r caf\xc3\xa9 </> \\u0007\\u001f\\u007f\""));
+}
+
+TEST(RequestJson, IsJuceTextWithTheBellAsAJsonEscape)
+{
+    // JUCE writes U+0007 as "\a"; an escaped backslash before the letter a
+    // stays as it is.
+    auto* object = new juce::DynamicObject();
+    object->setProperty("name", juce::String(R"(x\a)") + juce::String::charToString(7));
+    object->setProperty("n", 1.5);
+    const juce::var body(object);
+    ASSERT_EQ(juce::JSON::toString(body, true), R"({"name": "x\\a\a", "n": 1.5})");
+    EXPECT_EQ(tq::requestJson(body), R"({"name": "x\\a\u0007", "n": 1.5})");
+    EXPECT_EQ(tq::requestJson(parse(R"({"x": "\u0001\b\u007f\u00e9"})")), R"({"x": "\u0001\b\u007f\u00e9"})");
 }
 
 TEST(CanonicalJson, VoidLeavesAnEmptySlotAndEmptyContainersStayEmpty)
@@ -93,16 +106,6 @@ TEST(HttpDate, ParsesRfc1123AndRefusesOtherForms)
     };
     for (const auto& c : cases)
         EXPECT_EQ(tq::parseHttpDate(c.text), c.expected) << c.text;
-}
-
-TEST(ServiceUuid, AcceptsOnlyTheServiceForms)
-{
-    EXPECT_TRUE(tq::CloudPresetManager::isServiceUuid("1a2b3c4d5e6f708192a3b4c5d6e7f809"));
-    EXPECT_TRUE(tq::CloudPresetManager::isServiceUuid("1A2B3C4D-5E6F-7081-92A3-B4C5D6E7F809"));
-    for (const auto* bad : { "", "../../../../etc/passwd", "1a2b3c4d5e6f708192a3b4c5d6e7f80",
-                             "1a2b3c4d-5e6f-7081-92a3b4c5d6e7f8099", "1a2b3c4d5e6f708192a3b4c5d6e7f8/.",
-                             "1a2b3c4d5e6f708192a3b4c5d6e7f80g" })
-        EXPECT_FALSE(tq::CloudPresetManager::isServiceUuid(bad)) << bad;
 }
 
 TEST(OnlineSettings, ServiceUrlsMustBeHttpsExceptLiteralLoopback)

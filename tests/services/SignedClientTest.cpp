@@ -1,6 +1,6 @@
 // The signed token request against the fake service: signature, time window,
-// the clock learnt from Date headers and the one resend; TLS that is not
-// trusted is refused.
+// the clock learnt from Date headers wherever they stand and the one resend,
+// bodies the service parses strictly; TLS that is not trusted is refused.
 
 #include "services/CanonicalJson.h"
 #include "services/FakePresetService.h"
@@ -53,24 +53,48 @@ TEST(SignedApiClient, WrongSecretIsRefusedWithoutResend)
     EXPECT_EQ(service.requestsTo("POST", "/auth/token").size(), 1);
 }
 
-TEST(SignedApiClient, SkewedServerClockIsLearntAndTheRequestResentOnce)
+TEST(SignedApiClient, SkewedServerClockIsLearntWhereverItsDateStandsAndTheRequestResentOnce)
 {
     FakePresetService service;
     ASSERT_TRUE(service.isRunning());
     // The server's clock runs ten minutes ahead; it accepts five minutes.
-    service.configure(jsonObject({ { "skewMs", 600000 } }));
-    tq::test::LogTail log;
+    for (const char* position : { "first", "middle", "last" })
+    {
+        SCOPED_TRACE(position);
+        service.control("/_control/reset");
+        service.configure(jsonObject({ { "skewMs", 600000 }, { "datePosition", position } }));
+        tq::test::LogTail log;
+        tq::SignedApiClient client(service.settings());
+
+        const auto response = client.postJson("/auth/token", tokenBody());
+        EXPECT_EQ(response.statusCode, 200) << response.body;
+        EXPECT_EQ(service.requestsTo("POST", "/auth/token").size(), 2);
+        EXPECT_NEAR((double)client.clockOffsetMs.load(), 600000.0, 2000.0);
+        EXPECT_TRUE(log.hasLineEndingWith("retrying /auth/token"));
+
+        // Learnt for good: the next request goes through at once.
+        EXPECT_EQ(client.postJson("/auth/token", tokenBody()).statusCode, 200);
+        EXPECT_EQ(service.requestsTo("POST", "/auth/token").size(), 3);
+    }
+}
+
+TEST(SignedApiClient, ControlCharactersGoAsJsonEscapesTheServiceVerifies)
+{
+    FakePresetService service;
+    ASSERT_TRUE(service.isRunning());
+    // Every character below U+0020 and U+007F in the credential: the service
+    // parses the body strictly and checks the signature over its bytes.
+    juce::String credential = "key";
+    for (juce::juce_wchar c = 1; c < 0x20; ++c)
+        credential += juce::String::charToString(c);
+    credential += juce::String::charToString(0x7f);
+    service.configure(jsonObject({ { "credential", credential } }));
     tq::SignedApiClient client(service.settings());
 
-    const auto response = client.postJson("/auth/token", tokenBody());
+    const auto body = jsonObject({ { "accountKey", credential }, { "machineId", tq::getMachineId() } });
+    const auto response = client.postJson("/auth/token", body);
     EXPECT_EQ(response.statusCode, 200) << response.body;
-    EXPECT_EQ(service.requestsTo("POST", "/auth/token").size(), 2);
-    EXPECT_NEAR((double)client.clockOffsetMs.load(), 600000.0, 2000.0);
-    EXPECT_TRUE(log.hasLineEndingWith("retrying /auth/token"));
-
-    // Learnt for good: the next request goes through at once.
-    EXPECT_EQ(client.postJson("/auth/token", tokenBody()).statusCode, 200);
-    EXPECT_EQ(service.requestsTo("POST", "/auth/token").size(), 3);
+    EXPECT_EQ(service.requestsTo("POST", "/auth/token")[0]["body"].toString(), tq::canonicalJson(body));
 }
 
 TEST(SignedApiClient, SecondRefusalAfterTheResendIsReturned)

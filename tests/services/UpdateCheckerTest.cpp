@@ -126,12 +126,10 @@ TEST(UpdateManifest, HostileOrMalformedManifestsAreRejected)
         "not json",
         R"(["version", "2.0"])",
         R"("2.0")",
-        R"({"version": "2.0", "windowsUrl": "https://maker.example/d")", // truncated
-        R"({"windowsUrl": "https://maker.example/d"})",                  // no version
-        R"({"version": 2, "windowsUrl": "https://maker.example/d"})",    // wrong types
-        R"({"version": "2.0", "windowsUrl": ["https://maker.example/d"]})",
-        R"({"version": "2.0", "windowsUrl": "https://maker.example/d", "notes": {"a": 1}})",
-        R"({"version": "2.0", "windowsUrl": "https://maker.example/d", "url": true})",
+        R"({"version": "2.0", "windowsUrl": "https://maker.example/d")",    // truncated
+        R"({"windowsUrl": "https://maker.example/d"})",                     // no version
+        R"({"version": "2.0", "windowsUrl": ["https://maker.example/d"]})", // a list is no link
+        R"({"version": true, "windowsUrl": "https://maker.example/d"})",
         R"({"version": "1.0.1.2.3.4.5.6.7", "windowsUrl": "https://maker.example/d"})",
         R"({"version": "v", "windowsUrl": "https://maker.example/d"})",
         R"({"version": "999999999999.0", "windowsUrl": "https://maker.example/d"})",
@@ -149,6 +147,20 @@ TEST(UpdateManifest, HostileOrMalformedManifestsAreRejected)
     const auto padding = juce::String::repeatedString(" ", (int)UpdateChecker::maxManifestBytes);
     EXPECT_FALSE(
         UpdateChecker::parseManifest(R"({"version": "2.0", "windowsUrl": "https://m.example/d"})" + padding));
+}
+
+TEST(UpdateManifest, ValuesThatAreNotStringsAreReadAsTheirText)
+{
+    const auto info = UpdateChecker::parseManifest(R"({"version": 2, "url": true, "notes": {"a": 1},
+        "windowsUrl": "https://maker.example/d"})");
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->version, "2");
+    EXPECT_EQ(info->url, "");
+    EXPECT_EQ(info->notes, R"({"a": 1})");
+    EXPECT_EQ(UpdateChecker::parseManifest(
+                  R"({"version": 2.5, "windowsUrl": "https://m.example/d", "notes": null})")
+                  ->version,
+              "2.5");
 }
 
 TEST(UpdateManifest, AnHttpsUrlAloneIsValid)

@@ -1,6 +1,6 @@
 // The update check against the fake service's manifest route: what is
-// fetched, recorded, logged and offered, and a checker that goes away while
-// its request hangs.
+// fetched, recorded, logged and offered, the redirects it follows, and a
+// checker that goes away while its request hangs.
 
 #include "services/FakePresetService.h"
 #include "services/UpdateChecker.h"
@@ -119,7 +119,7 @@ TEST_F(UpdateFeed, FailedFetchesAndHostileBodiesOfferNothingAndLogOneLine)
         { "timeout", jsonObject({ { "stall", 4.0 } }), "Update check: no manifest (HTTP 0)" },
         { "not JSON", jsonObject({ { "body", "<html>hello</html>" } }),
           "Update check: manifest rejected (malformed)" },
-        { "wrong type", jsonObject({ { "json", jsonObject({ { "version", 3 } }) } }),
+        { "no link", jsonObject({ { "json", jsonObject({ { "version", 3 } }) } }),
           "Update check: manifest rejected (malformed)" },
         { "malformed version",
           jsonObject(
@@ -187,6 +187,53 @@ TEST_F(UpdateFeed, AManifestWithOnlyAPageUrlIsNeverOffered)
     checker.runCheck();
     EXPECT_FALSE(checker.takePendingUpdate().has_value());
     EXPECT_FALSE(log.hasLineEndingWith("(malformed)"));
+}
+
+TEST_F(UpdateFeed, FollowsUpToFiveRedirectsAndNeverToPlainHttp)
+{
+    serve(manifest("2.0"));
+    const auto feed = service.baseUrl() + "/updates/tarquell.json";
+    // Plain http to a host by name, though it is this very service.
+    const auto byName = "http://localhost:" + service.baseUrl().fromLastOccurrenceOf(":", false, false) +
+                        "/updates/tarquell.json";
+    const auto redirects = [](std::initializer_list<int> statuses, const juce::String& target)
+    {
+        juce::Array<juce::var> list;
+        for (int status : statuses)
+            list.add(jsonObject({ { "status", status }, { "location", target } }));
+        return list;
+    };
+
+    const struct
+    {
+        const char* what;
+        juce::Array<juce::var> answers; // of the feed's route, in order
+        bool offered;
+        int fetches;
+    } cases[] = {
+        { "five, each kind", redirects({ 301, 302, 303, 307, 308 }, feed), true, 6 },
+        { "six", redirects({ 302, 302, 302, 302, 302, 302 }, feed), false, 6 },
+        { "to plain http", redirects({ 302 }, byName), false, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        service.control("/_control/reset");
+        serve(manifest("2.0"));
+        folder.getFile().getChildFile("update_state.json").deleteFile();
+        service.script("GET /updates/tarquell.json", c.answers);
+        LogTail log;
+        UpdateChecker checker(options());
+        checker.runCheck();
+
+        EXPECT_EQ(checker.takePendingUpdate().has_value(), c.offered);
+        EXPECT_EQ(fetches(), c.fetches);
+        if (!c.offered)
+        {
+            EXPECT_TRUE(log.hasLineEndingWith("Update check: no manifest (HTTP 302)"));
+        }
+    }
 }
 
 TEST_F(UpdateFeed, NoFeedMeansNothingFetchedOrRecorded)

@@ -5,8 +5,10 @@ Listens on 127.0.0.1 at a free port (written to --port-file once it listens),
 over TLS when given a certificate. It checks request signatures and their time
 window, issues tokens with an expiry, refuses bad bearer tokens with 401, keeps
 presets in memory, and can be told per route to answer with scripted statuses,
-bodies, stalls or dropped connections. It also serves the update manifest
-that a test configures. Everything it receives is recorded.
+bodies, redirects, stalls or dropped connections, and where among its reply
+headers the Date header stands. Request bodies are parsed as strict JSON. It
+also serves the update manifest that a test configures. Everything it
+receives is recorded.
 Tests steer it through the /_control routes (plain JSON, no auth).
 """
 
@@ -20,7 +22,16 @@ import os
 import ssl
 import threading
 import time
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+
+def strict_json(data):
+    """JSON as RFC 8259 has it: no NaN or Infinity, no control characters
+    or unknown escapes in strings (ValueError otherwise)."""
+    def refuse(constant):
+        raise ValueError("not JSON: " + constant)
+    return json.loads(data, parse_constant=refuse)
 
 
 def b64url(data):
@@ -44,6 +55,9 @@ class State:
         self.users = ["alice", "bob"]
         self.credential = "good-credential"
         self.manifest = None
+        # Where the Date header stands among the reply's headers: "first",
+        # "middle", "last", or None for http.server's place (after Server).
+        self.date_position = None
 
     def issue_token(self, exp):
         payload = b64url(json.dumps({"sub": "tester", "exp": exp}).encode())
@@ -72,14 +86,26 @@ class Handler(BaseHTTPRequestHandler):
         # The Date header send_response writes: the server's (skewed) clock.
         return email.utils.formatdate(self.server_now_ms() / 1000.0, usegmt=True)
 
-    def reply(self, status, body=b"", content_type="application/json"):
+    def reply(self, status, body=b"", content_type="application/json", headers=()):
         if isinstance(body, (dict, list)):
             body = json.dumps(body).encode()
         elif isinstance(body, str):
             body = body.encode()
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body)))
+        self.send_response_only(status)
+        lines = [("Server", self.version_string()), ("Content-Type", content_type),
+                 ("Content-Length", str(len(body)))] + list(headers)
+        date = ("Date", self.date_time_string())
+        position = STATE.date_position
+        if position == "first":
+            lines.insert(0, date)
+        elif position == "middle":
+            lines.insert(len(lines) // 2, date)
+        elif position == "last":
+            lines.append(date)
+        else:
+            lines.insert(1, date)
+        for name, value in lines:
+            self.send_header(name, value)
         self.end_headers()
         if body and self.command != "HEAD":
             self.wfile.write(body)
@@ -150,7 +176,8 @@ class Handler(BaseHTTPRequestHandler):
             body = action["repeat"] * action.get("times", 1)
         if "skewMs" in action:
             STATE.skew_ms = action["skewMs"]
-        self.reply(action.get("status", 200), body)
+        headers = [("Location", action["location"])] if "location" in action else []
+        self.reply(action.get("status", 200), body, headers=headers)
         return True
 
     # -- the service --------------------------------------------------------
@@ -171,7 +198,7 @@ class Handler(BaseHTTPRequestHandler):
             if not self.bearer_ok():
                 return self.reply(401, {"error": "Unauthorized"})
             try:
-                data = json.loads(body) if body else {}
+                data = strict_json(body) if body else {}
             except ValueError:
                 return self.reply(400, {"error": "Bad JSON"})
 
@@ -181,10 +208,10 @@ class Handler(BaseHTTPRequestHandler):
                 STATE.presets[data["uuid"]] = dict(data, deleted=False)
                 return self.reply(201, {})
             if self.command == "PATCH" and path.startswith("/presets/"):
-                STATE.presets[path[len("/presets/"):]] = dict(data, deleted=False)
+                STATE.presets[urllib.parse.unquote(path[len("/presets/"):])] = dict(data, deleted=False)
                 return self.reply(200, {})
             if self.command == "DELETE" and path.startswith("/presets/"):
-                uuid = path[len("/presets/"):]
+                uuid = urllib.parse.unquote(path[len("/presets/"):])
                 if uuid in STATE.presets and not STATE.presets[uuid].get("deleted"):
                     STATE.presets[uuid]["deleted"] = True
                     return self.reply(204)
@@ -227,7 +254,7 @@ class Handler(BaseHTTPRequestHandler):
             if abs(int(stamp) - self.server_now_ms()) > STATE.window_ms:
                 return self.reply(403, {"error": "stale request"})
             try:
-                data = json.loads(body)
+                data = strict_json(body)
             except ValueError:
                 return self.reply(400, {"error": "Bad JSON"})
             if data.get(ARGS.credential_field) != STATE.credential or len(data.get("machineId", "")) != 64:
@@ -245,7 +272,7 @@ class Handler(BaseHTTPRequestHandler):
             if path == "/_control/config":
                 for key, attr in (("skewMs", "skew_ms"), ("tokenTtlS", "token_ttl_s"), ("windowMs", "window_ms"),
                                   ("users", "users"), ("credential", "credential"),
-                                  ("manifest", "manifest")):
+                                  ("manifest", "manifest"), ("datePosition", "date_position")):
                     if key in data:
                         setattr(STATE, attr, data[key])
                 return self.reply(200, {})
