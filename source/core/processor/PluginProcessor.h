@@ -148,6 +148,10 @@ private:
     // by defaults, then closes the load: history, generation, quiet period.
     void replaceParameterState(juce::ValueTree& state);
     void sanitiseParameterValues(juce::ValueTree& state) const;
+    // Writes the default into the tree for every parameter it holds no value
+    // for, so that the parameter tree records every later change in the undo
+    // history.
+    void completeParameterValues(juce::ValueTree& state) const;
     void finishStateApply();
     int getNumPresetEntries() const { return (int)presets.size(); }
 
