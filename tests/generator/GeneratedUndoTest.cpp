@@ -3,8 +3,10 @@
 #include "core/processor/PluginProcessor.h"
 #include "generator/GeneratorTestSupport.h"
 #include "generator/PatchGenerator.h"
+#include "support/MessageLoop.h"
 #include "support/ProcessorSnapshot.h"
 
+#include <string>
 #include <vector>
 
 // Randomize and Mutate as the user undoes and redoes them: each step gives
@@ -79,6 +81,85 @@ TEST(GeneratedUndo, UndoGivesBackAPresetThatStoresNoHarmonicParameters)
             EXPECT_EQ(undoMismatch(ProcessorSnapshot(processor), loaded, processor), "");
         }
     }
+}
+
+// Whether a parameter that the undo history restores to `real` settles on
+// another real value: a probe processor takes the same write the parameter
+// tree makes for a restored value.
+bool settlesBeside(TarquellProcessor& probe, const juce::String& parameterID, float real)
+{
+    auto* parameter = probe.apvts.getParameter(parameterID);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(real));
+    return probe.apvts.getRawParameterValue(parameterID)->load() != real;
+}
+
+std::vector<float> realValues(TarquellProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            values.push_back(ranged->convertFrom0to1(ranged->getValue()));
+    return values;
+}
+
+// JUCE's parameter tree flushes changed values into its undo history on a
+// timer; a restored value that settles one float step beside what the history
+// recorded must not come back as a step of its own and take the redo away.
+TEST(GeneratedUndo, RedoSurvivesTheMessageLoopAfterAnUndo)
+{
+    TarquellProcessor processor, probe;
+    PatchGenerator generator{ processor };
+    auto& history = processor.undoManager;
+    const auto parameters = processor.getParameters();
+
+    // A Randomize followed by a Mutate whose undo restores a value that
+    // settles beside itself; among neighbouring seeds one comes up quickly.
+    for (int seed = 1; seed <= 200; ++seed)
+    {
+        history.clearUndoHistory();
+        generator.setSeed(seed);
+        generator.randomize(0);
+        tq::test::rebuildDirtyWavetables(processor);
+        const ProcessorSnapshot randomized(processor);
+        const auto randomizedValues = realValues(processor);
+
+        generator.mutate(1.0f, 0);
+        const auto mutatedValues = realValues(processor);
+        bool restoresASettlingValue = false;
+        for (int i = 0; i < parameters.size() && !restoresASettlingValue; ++i)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameters[i]))
+                restoresASettlingValue =
+                    mutatedValues[(size_t)i] != randomizedValues[(size_t)i] &&
+                    settlesBeside(probe, ranged->getParameterID(), randomizedValues[(size_t)i]);
+        if (!restoresASettlingValue)
+            continue;
+
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        tq::test::rebuildDirtyWavetables(processor);
+        const ProcessorSnapshot mutated(processor);
+
+        history.undo();
+        tq::test::pumpMessages(500);
+        tq::test::rebuildDirtyWavetables(processor);
+        EXPECT_EQ(undoMismatch(ProcessorSnapshot(processor), randomized, processor), "");
+        EXPECT_EQ(history.getUndoDescription(), "Randomize");
+        ASSERT_EQ(history.getRedoDescription(), "Mutate");
+
+        history.redo();
+        tq::test::pumpMessages(500);
+        tq::test::rebuildDirtyWavetables(processor);
+        EXPECT_EQ(undoMismatch(ProcessorSnapshot(processor), mutated, processor), "");
+        EXPECT_FALSE(history.canRedo());
+        ASSERT_EQ(history.getUndoDescription(), "Mutate");
+
+        // The step below is still the next one down.
+        history.undo();
+        tq::test::rebuildDirtyWavetables(processor);
+        EXPECT_EQ(undoMismatch(ProcessorSnapshot(processor), randomized, processor), "");
+        EXPECT_EQ(history.getUndoDescription(), "Randomize");
+        return;
+    }
+    FAIL() << "no seed restores a value that settles beside itself";
 }
 
 } // namespace

@@ -180,9 +180,11 @@ private:
     class CurveListener;
     class DirtyListener;
     class WaveListener;
+    class RestoredValueListener;
     std::unique_ptr<CurveListener> curveListener;
     std::unique_ptr<DirtyListener> dirtyListener;
     std::array<std::unique_ptr<WaveListener>, 3> waveListeners;
+    std::unique_ptr<RestoredValueListener> restoredValueListener;
     // Set by the wave listeners on whichever thread changed a wave.
     std::array<std::atomic<bool>, 3> waveChanged{};
     // The thread that made the processor: hosts make plug-ins on their
