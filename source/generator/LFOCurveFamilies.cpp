@@ -31,8 +31,8 @@ float limitTension(double t)
 // A tension of 0.45..0.88 bending either way.
 float randomSignedTension(juce::Random& random)
 {
-    const float magnitude = 0.45f + 0.43f * random.nextFloat();
-    return random.nextBool() ? magnitude : -magnitude;
+    const float sign = randSign(random);
+    return sign * (0.45f + 0.43f * random.nextFloat());
 }
 
 std::vector<CurvePoint> finished(std::vector<CurvePoint> points)
@@ -192,7 +192,7 @@ std::vector<CurvePoint> irregularCurve(juce::Random& random)
         CurvePoint p{ i == 0 ? 0.0f : onCurveGrid(position / total), random.nextFloat(), 0.0f, step };
         if (i % 2 == 0)
         {
-            const double sign = random.nextBool() ? 1.0 : -1.0;
+            const double sign = randSign(random);
             p.tension = limitTension(sign * (0.7 + 0.18 * random.nextFloat()));
             p.type = bend;
         }

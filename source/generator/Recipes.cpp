@@ -18,12 +18,6 @@ bool chance(juce::Random& random, float probability)
     return random.nextFloat() < probability;
 }
 
-// A sign drawn before the magnitude it applies to.
-float randomSign(juce::Random& random)
-{
-    return random.nextBool() ? 1.0f : -1.0f;
-}
-
 struct RecipeBuilder
 {
     Recipe recipe;
@@ -91,7 +85,7 @@ Recipe recipeMetallic(juce::Random& random)
     r.set(ids::mod1Multi, 4.0f); // x1
     r.set(ids::mod1Level, randUniform(random, 0.3f, 0.7f));
     r.set(ids::mod2Coarse, (float)random.nextInt(16));
-    const float sign = randomSign(random);
+    const float sign = randSign(random);
     r.set(ids::mod2Fine, sign * randUniform(random, 20.0f, 90.0f));
     r.set(ids::mod2Level, randUniform(random, 0.3f, 0.65f));
     r.set(ids::dispAmt, randUniform(random, 0.15f, 0.45f));
@@ -113,7 +107,7 @@ Recipe recipeDriveWobble(juce::Random& random)
     r.set(ids::mod2Level, randUniform(random, 0.3f, 0.6f));
     r.set(ids::drive, randUniform(random, 2.5f, 6.0f));
     r.set(ids::lfoDest(2, 1), (float)LFODest::Plasma);
-    const float sign = randomSign(random);
+    const float sign = randSign(random);
     r.set(ids::lfoAmt(2, 1), sign * randUniform(random, 0.3f, 0.7f));
     if (chance(random, 0.6f))
         r.set(ids::lfoSync(2), (float)(6 + random.nextInt(3))); // 1/4, 1/8, 1/16

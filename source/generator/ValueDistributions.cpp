@@ -16,7 +16,8 @@ constexpr double smallestKumaraswamyShape = 0.001;
 // a whole tone, a major and a minor third.
 constexpr float detuneWeights[] = { 40.0f, 18.0f, 14.0f, 12.0f, 8.0f, 8.0f };
 constexpr float intervalCents[] = { 0.0f, 1000.0f, 700.0f, 200.0f, 400.0f, 300.0f };
-constexpr float detuneChance = 0.25f;
+// The share of operators that stay in tune.
+constexpr float inTuneChance = 0.75f;
 
 // The cutoff and resonance draws are tied as if by a correlation of -0.85.
 constexpr double cutoffCorrelation = 0.85;
@@ -73,6 +74,11 @@ float randNearCentre(juce::Random& random)
     return juce::jlimit(0.35f, 0.65f, 0.5f + 0.15f * (2.0f * random.nextFloat() - 1.0f));
 }
 
+float randSign(juce::Random& random)
+{
+    return random.nextBool() ? 1.0f : -1.0f;
+}
+
 int randWeightedIndex(juce::Random& random, const float* weights, int count)
 {
     const float u = random.nextFloat();
@@ -104,7 +110,7 @@ int randWeightedIndex(juce::Random& random, const float* weights, int count)
 
 float randDetuneCents(juce::Random& random)
 {
-    if (random.nextFloat() >= detuneChance)
+    if (random.nextFloat() < inTuneChance)
         return 0.0f;
 
     const int kind = randWeightedIndex(random, detuneWeights, (int)std::size(detuneWeights));

@@ -30,6 +30,10 @@ float randKumaraswamy(juce::Random& random, float a, float b);
 // Mostly exactly 0.5; otherwise somewhere in 0.35..0.65.
 float randNearCentre(juce::Random& random);
 
+// +1 or -1 by a fair coin. Signed tensions and amounts draw it before their
+// magnitude; only the detune draws its sign last.
+float randSign(juce::Random& random);
+
 // An index chosen in proportion to its weight. Weights that are not finite
 // or not positive never win; with no usable weight the result is 0. Always
 // draws once, even for an empty table.

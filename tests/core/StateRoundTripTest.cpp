@@ -6,6 +6,8 @@
 #include "support/ProcessorSnapshot.h"
 #include "support/RandomState.h"
 
+#include <cmath>
+
 namespace
 {
 juce::String utf8(const char* text)
@@ -322,4 +324,64 @@ TEST(StateRestore, AStateSavedWithoutAPresetRestoresAsNoPresetAfterAPresetLoad)
         EXPECT_EQ(processor.presetIndex, 7);
         EXPECT_EQ(processor.getCurrentProgram(), 7);
     }
+}
+
+namespace
+{
+// The parameter tree records a change in the undo history only where it holds
+// the parameter's value already; the first change to any other parameter
+// would be one that no undo could take back. (The value held may lie a
+// rounding step beside the parameter's on a skewed range.)
+juce::String firstParameterWithoutItsTreeValue(TarquellProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
+        const auto id = ranged->getParameterID();
+        const auto entry = processor.apvts.state.getChildWithProperty("id", id);
+        if (!entry.hasProperty("value"))
+            return id + " has no value";
+        if (!(std::abs(ranged->convertTo0to1((float)entry["value"]) - ranged->getValue()) <= 1e-6f))
+            return id + " holds " + entry["value"].toString();
+    }
+    return {};
+}
+
+void setReal(TarquellProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.apvts.getParameter(id);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+}
+} // namespace
+
+TEST(StateRestore, EveryParameterHoldsItsValueInTheTreeAfterAnyLoad)
+{
+    TarquellProcessor processor;
+    setReal(processor, "FILT_CUTOFF", 2000.0f);
+    setReal(processor, "ENV2_D", 1.5f);
+    processor.apvts.copyState(); // the tree has caught up, as its timer would have
+
+    // A host state without two parameters (one changed, one still at its
+    // default) and with another that has no value: all take their defaults.
+    TarquellProcessor fresh;
+    auto xml = xmlOf(saveState(fresh));
+    xml->removeChildElement(xml->getChildByAttribute("id", "FILT_CUTOFF"), true);
+    xml->removeChildElement(xml->getChildByAttribute("id", "DRIVE"), true);
+    xml->getChildByAttribute("id", "ENV2_D")->removeAttribute("value");
+    loadState(processor, blobOf(xml->toString()));
+
+    EXPECT_EQ(firstParameterWithoutItsTreeValue(processor), "");
+    for (const char* id : { "FILT_CUTOFF", "DRIVE", "ENV2_D" })
+    {
+        auto* parameter = processor.apvts.getParameter(id);
+        EXPECT_NEAR(parameter->getValue(), parameter->getDefaultValue(), 1e-6) << id;
+    }
+
+    // A factory preset that stores no harmonic parameters.
+    processor.loadPreset(0);
+    for (size_t i = 0; i < processor.presets.size(); ++i)
+        if (processor.presets[i].name == "Bassissm")
+            processor.loadPreset((int)i);
+    ASSERT_EQ(processor.presets[(size_t)processor.presetIndex].name, "Bassissm");
+    EXPECT_EQ(firstParameterWithoutItsTreeValue(processor), "");
 }

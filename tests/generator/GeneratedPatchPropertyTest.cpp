@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -53,36 +51,6 @@ struct Chunk
 std::string nameOf(const ::testing::TestParamInfo<Chunk>& info)
 {
     return (info.param.kind == Kind::randomize ? "Randomize" : "Mutate") + std::to_string(info.param.index);
-}
-
-// The undo history restores a parameter from the real value it recorded, so a
-// skewed parameter's normalised value may come back one rounding step beside
-// where it was; everything else (tables, spectra, curves) must be bit-equal.
-std::string describe(float value)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.9g", (double)value);
-    return text;
-}
-
-std::string firstMismatch(const ProcessorSnapshot& actual, const ProcessorSnapshot& expected,
-                          TarquellProcessor& processor)
-{
-    if (actual.parameters.size() != expected.parameters.size())
-        return "parameter count";
-    for (size_t i = 0; i < actual.parameters.size(); ++i)
-        if (!(std::abs(actual.parameters[i] - expected.parameters[i]) <= 1e-6f))
-            return (processor.getParameters()[(int)i]->getName(64) + " is " +
-                    juce::String(actual.parameters[i]) + ", was " + juce::String(expected.parameters[i]))
-                .toStdString();
-    if (actual.tables.size() != expected.tables.size())
-        return "the curves changed length";
-    for (size_t i = 0; i < actual.tables.size(); ++i)
-        if (std::memcmp(&actual.tables[i], &expected.tables[i], sizeof(float)) != 0)
-            return "table value " + std::to_string(i) +
-                   " (of steps, spectra and wavetables, then curves) is " + describe(actual.tables[i]) +
-                   ", was " + describe(expected.tables[i]);
-    return {};
 }
 
 class GeneratedPatches : public ::testing::TestWithParam<Chunk>
@@ -139,12 +107,12 @@ TEST_P(GeneratedPatches, AreSaneAudibleFiniteAndUndoExactly)
         processor.undoManager.undo();
         tq::test::rebuildDirtyWavetables(processor);
         const ProcessorSnapshot undone(processor);
-        ASSERT_EQ(firstMismatch(undone, before, processor), "") << "undo";
+        ASSERT_EQ(tq::test::undoMismatch(undone, before, processor), "") << "undo";
 
         processor.undoManager.redo();
         tq::test::rebuildDirtyWavetables(processor);
         const ProcessorSnapshot redone(processor);
-        ASSERT_EQ(firstMismatch(redone, after, processor), "") << "redo";
+        ASSERT_EQ(tq::test::undoMismatch(redone, after, processor), "") << "redo";
     }
 
     std::sort(peaksDb.begin(), peaksDb.end());

@@ -3,8 +3,12 @@
 #include "core/processor/PluginProcessor.h"
 #include "generator/LockGroup.h"
 #include "generator/PatchGenerator.h"
+#include "support/ProcessorSnapshot.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace tq::test
@@ -64,6 +68,38 @@ inline void rebuildDirtyWavetables(TarquellProcessor& processor)
     for (auto* table : { &processor.mod1Harmonics, &processor.mod2Harmonics, &processor.carHarmonics })
         if (table->isDirty())
             table->rebuild();
+}
+
+// The first way an undone or redone patch differs from the one it should
+// bring back, in words; empty when none. The undo history restores a
+// parameter from the real value it recorded, so a skewed parameter's
+// normalised value may come back one rounding step beside where it was;
+// everything else (tables, spectra, curves) must be bit-equal.
+inline std::string undoMismatch(const ProcessorSnapshot& actual, const ProcessorSnapshot& expected,
+                                TarquellProcessor& processor)
+{
+    const auto describe = [](float value)
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%.9g", (double)value);
+        return std::string(text);
+    };
+
+    if (actual.parameters.size() != expected.parameters.size())
+        return "parameter count";
+    for (size_t i = 0; i < actual.parameters.size(); ++i)
+        if (!(std::abs(actual.parameters[i] - expected.parameters[i]) <= 1e-6f))
+            return (processor.getParameters()[(int)i]->getName(64) + " is " +
+                    juce::String(actual.parameters[i]) + ", was " + juce::String(expected.parameters[i]))
+                .toStdString();
+    if (actual.tables.size() != expected.tables.size())
+        return "the curves changed length";
+    for (size_t i = 0; i < actual.tables.size(); ++i)
+        if (std::memcmp(&actual.tables[i], &expected.tables[i], sizeof(float)) != 0)
+            return "table value " + std::to_string(i) +
+                   " (of steps, spectra and wavetables, then curves) is " + describe(actual.tables[i]) +
+                   ", was " + describe(expected.tables[i]);
+    return {};
 }
 
 } // namespace tq::test

@@ -75,6 +75,39 @@ TEST(LFOCurveFamilies, EveryFamilyGivesClosedCleanCurves)
     }
 }
 
+// A signed tension draws its coin before its magnitude, as every signed value
+// of the generator does: the same draws give the same bends.
+TEST(LFOCurveFamilies, ARampDrawsEachTensionsSignBeforeItsMagnitude)
+{
+    const auto signedTension = [](juce::Random& r)
+    {
+        const float sign = r.nextBool() ? 1.0f : -1.0f;
+        return sign * (0.45f + 0.43f * r.nextFloat());
+    };
+
+    int withMiddlePoint = 0;
+    for (int seed = 0; seed < 200; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        auto random = tq::seededRandom(seed), reference = tq::seededRandom(seed);
+        const auto ramp = tq::rampCurve(random);
+
+        reference.nextBool();  // rising or falling
+        reference.nextFloat(); // the low end
+        reference.nextFloat(); // the high end
+        EXPECT_EQ(ramp.front().tension, signedTension(reference));
+        if (reference.nextBool())
+        {
+            ASSERT_EQ(ramp.size(), 4u);
+            reference.nextFloat(); // where the middle point sits
+            reference.nextFloat(); // and how high
+            EXPECT_EQ(ramp[1].tension, signedTension(reference));
+            ++withMiddlePoint;
+        }
+    }
+    EXPECT_GT(withMiddlePoint, 50);
+}
+
 TEST(LFOCurveFamilies, FamiliesKeepTheirCharacter)
 {
     for (int seed = 0; seed < 300; ++seed)

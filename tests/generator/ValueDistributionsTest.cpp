@@ -132,6 +132,21 @@ TEST(ValueDistributions, DetuneIsZeroASmallWholeDetuneOrAMusicalInterval)
     }
 }
 
+// The first draw alone decides whether an operator stays in tune, so the same
+// draws give the same detune wherever they are replayed.
+TEST(ValueDistributions, DetuneIsZeroExactlyWhenItsFirstDrawIsBelowThreeQuarters)
+{
+    for (int seed = 0; seed < 2000; ++seed)
+    {
+        auto random = tq::seededRandom(seed), reference = tq::seededRandom(seed);
+        const float cents = tq::randDetuneCents(random);
+        const bool inTune = reference.nextFloat() < 0.75f;
+        ASSERT_EQ(cents == 0.0f, inTune) << "seed " << seed;
+        if (inTune)
+            ASSERT_EQ(random.nextInt(), reference.nextInt()) << "an operator in tune draws once";
+    }
+}
+
 TEST(ValueDistributions, ResonanceFollowsTheCutoffRangeAndFallsAsTheCutoffRises)
 {
     juce::Random random(7);

@@ -1,6 +1,7 @@
 #include "core/processor/PluginProcessor.h"
 
 #include "core/processor/ParameterListeners.h"
+#include "core/processor/RestoredValueListener.h"
 
 #include "core/base/PluginLog.h"
 #include "engine/FMSound.h"
@@ -38,6 +39,7 @@ TarquellProcessor::TarquellProcessor()
     synth.setNoteStealingEnabled(true);
 
     addParameterListeners();
+    restoredValueListener = std::make_unique<RestoredValueListener>(*this);
     pushTablesToParameters();
 
     for (size_t n = 0; n < lfos.size(); ++n)

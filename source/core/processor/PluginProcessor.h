@@ -148,6 +148,10 @@ private:
     // by defaults, then closes the load: history, generation, quiet period.
     void replaceParameterState(juce::ValueTree& state);
     void sanitiseParameterValues(juce::ValueTree& state) const;
+    // Writes the default into the tree for every parameter it holds no value
+    // for, so that the parameter tree records every later change in the undo
+    // history.
+    void completeParameterValues(juce::ValueTree& state) const;
     void finishStateApply();
     int getNumPresetEntries() const { return (int)presets.size(); }
 
@@ -176,9 +180,11 @@ private:
     class CurveListener;
     class DirtyListener;
     class WaveListener;
+    class RestoredValueListener;
     std::unique_ptr<CurveListener> curveListener;
     std::unique_ptr<DirtyListener> dirtyListener;
     std::array<std::unique_ptr<WaveListener>, 3> waveListeners;
+    std::unique_ptr<RestoredValueListener> restoredValueListener;
     // Set by the wave listeners on whichever thread changed a wave.
     std::array<std::atomic<bool>, 3> waveChanged{};
     // The thread that made the processor: hosts make plug-ins on their

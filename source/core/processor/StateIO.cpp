@@ -6,6 +6,11 @@
 #include "core/processor/PluginProcessor.h"
 #include "core/processor/StateNumbers.h"
 
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace
 {
 const juce::Identifier presetIndexAttribute{ "_presetIndex" };
@@ -136,6 +141,7 @@ void TarquellProcessor::setStateInformation(const void* data, int sizeInBytes)
 void TarquellProcessor::replaceParameterState(juce::ValueTree& state)
 {
     sanitiseParameterValues(state);
+    completeParameterValues(state);
     applyingState.store(true);
     apvts.replaceState(state);
     applyingState.store(false);
@@ -172,6 +178,45 @@ void TarquellProcessor::sanitiseParameterValues(juce::ValueTree& state) const
         if (!tq::parseFiniteNumber(child[tq::stateIds::value].toString()).has_value())
             child.setProperty(tq::stateIds::value, parameter->convertFrom0to1(parameter->getDefaultValue()),
                               nullptr);
+    }
+}
+
+void TarquellProcessor::completeParameterValues(juce::ValueTree& state) const
+{
+    // JUCE gives a parameter that a tree holds no value for its default, but
+    // leaves its entry in the tree without a value unless that moved it; the
+    // first change after that enters the tree outside the undo history, so no
+    // undo could bring it back. The default is written in beforehand instead,
+    // and missing entries are added where and in the order JUCE adds them.
+    std::map<juce::String, juce::ValueTree> entries; // the last entry of an id is the one JUCE applies
+    for (auto child : state)
+        if (child.hasProperty(tq::stateIds::id))
+            entries[child[tq::stateIds::id].toString()] = child;
+
+    std::vector<std::pair<juce::String, float>> missing; // identifier and default
+    for (auto* each : getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*>(each);
+        if (parameter == nullptr)
+            continue;
+        const auto parameterID = parameter->getParameterID();
+        const float defaultValue = parameter->convertFrom0to1(parameter->getDefaultValue());
+
+        const auto entry = entries.find(parameterID);
+        if (entry == entries.end())
+            missing.emplace_back(parameterID, defaultValue);
+        else if (!entry->second.hasProperty(tq::stateIds::value))
+            entry->second.setProperty(tq::stateIds::value, defaultValue, nullptr);
+    }
+
+    std::sort(missing.begin(), missing.end(),
+              [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    for (const auto& [parameterID, defaultValue] : missing)
+    {
+        juce::ValueTree entry(tq::stateIds::paramType);
+        entry.setProperty(tq::stateIds::id, parameterID, nullptr);
+        entry.setProperty(tq::stateIds::value, defaultValue, nullptr);
+        state.appendChild(entry, nullptr);
     }
 }
 
