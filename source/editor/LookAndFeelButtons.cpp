@@ -73,8 +73,19 @@ void TarquellLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& bu
     }
     if (name == lfoSlotName)
     {
-        drawTextOrSymbol(g, button.getButtonText(), monoFont(11.0f), bounds.reduced(6, 0).toFloat(),
-                         juce::Justification::centredLeft);
+        // The slot buttons are 18 pixels wide: "+" fits their inset, but the
+        // learning "..." would be cut down to one dot there. It takes the
+        // whole button instead, narrowed as far as it needs.
+        const auto font = monoFont(11.0f);
+        const auto text = button.getButtonText();
+        const auto inset = bounds.reduced(6, 0);
+        if (font.getStringWidthFloat(text) <= (float)inset.getWidth())
+        {
+            drawTextOrSymbol(g, text, font, inset.toFloat(), juce::Justification::centredLeft);
+            return;
+        }
+        g.setFont(font);
+        g.drawFittedText(text, bounds, juce::Justification::centred, 1, 0.5f);
         return;
     }
     drawTextOrSymbol(g, button.getButtonText(), monoFont(11.0f), bounds.toFloat(),
