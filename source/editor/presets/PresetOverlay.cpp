@@ -2,6 +2,9 @@
 
 #include "core/presets/PresetFiles.h"
 #include "core/processor/PluginProcessor.h"
+#include "editor/EditorFonts.h"
+#include "editor/PanelDrawing.h"
+#include "editor/ThemePalette.h"
 #include "editor/presets/PresetBrowser.h"
 
 namespace
@@ -141,6 +144,16 @@ void PresetOverlay::revealLoadedPreset()
     selectCurrentCard();
     if (selectedCard >= 0)
         scrollCardIntoView(selectedCard);
+}
+
+void PresetOverlay::styleOverlayField(juce::TextEditor& field, const juce::String& placeholder)
+{
+    field.setMouseClickGrabsKeyboardFocus(true);
+    field.setTextToShowWhenEmpty(placeholder, themeColour(4).withAlpha(0.35f));
+    field.setJustification(juce::Justification::centredLeft);
+    styleFlatTextEditor(field);
+    field.setFont(monoFont(14.0f));
+    field.applyFontToAllText(monoFont(14.0f));
 }
 
 void PresetOverlay::stopAudition()

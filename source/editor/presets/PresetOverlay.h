@@ -71,6 +71,10 @@ private:
 
     void timerCallback() override;
 
+    // The search and share fields share one look: flat, a 14-point mono
+    // font, a dimmed placeholder, and the keyboard on click.
+    static void styleOverlayField(juce::TextEditor& field, const juce::String& placeholder);
+
     void layoutCards();
     int cardAt(juce::Point<int> position) const;
     int firstPresetCard() const;

@@ -2,9 +2,6 @@
 // takes them while it holds the focus (the arrows going on to the grid).
 
 #include "core/processor/PluginProcessor.h"
-#include "editor/EditorFonts.h"
-#include "editor/PanelDrawing.h"
-#include "editor/ThemePalette.h"
 #include "editor/presets/PresetOverlay.h"
 
 bool PresetOverlay::SearchField::keyPressed(const juce::KeyPress& key)
@@ -65,12 +62,7 @@ void PresetOverlay::setSearchRowVisible(bool show, bool focus)
         if (searchField == nullptr)
         {
             searchField = std::make_unique<SearchField>();
-            searchField->setMouseClickGrabsKeyboardFocus(true);
-            searchField->setTextToShowWhenEmpty("Search presets...", themeColour(4).withAlpha(0.35f));
-            searchField->setJustification(juce::Justification::centredLeft);
-            styleFlatTextEditor(*searchField);
-            searchField->setFont(monoFont(14.0f));
-            searchField->applyFontToAllText(monoFont(14.0f));
+            styleOverlayField(*searchField, "Search presets...");
             searchField->onTextChange = [this]
             {
                 filter->searchText = searchField->getText();

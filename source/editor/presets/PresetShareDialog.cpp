@@ -45,12 +45,7 @@ void PresetOverlay::openShareDialog(int presetIndex)
     if (shareUsernameField == nullptr)
     {
         shareUsernameField = std::make_unique<juce::TextEditor>();
-        shareUsernameField->setMouseClickGrabsKeyboardFocus(true);
-        shareUsernameField->setTextToShowWhenEmpty("username", themeColour(4).withAlpha(0.35f));
-        shareUsernameField->setJustification(juce::Justification::centredLeft);
-        styleFlatTextEditor(*shareUsernameField);
-        shareUsernameField->setFont(monoFont(14.0f));
-        shareUsernameField->applyFontToAllText(monoFont(14.0f));
+        styleOverlayField(*shareUsernameField, "username");
         shareUsernameField->onReturnKey = [this] { sendShare(); };
         shareUsernameField->onEscapeKey = [this] { closeShareDialog(); };
         addChildComponent(*shareUsernameField);
