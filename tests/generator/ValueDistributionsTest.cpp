@@ -143,7 +143,9 @@ TEST(ValueDistributions, DetuneIsZeroExactlyWhenItsFirstDrawIsBelowThreeQuarters
         const bool inTune = reference.nextFloat() < 0.75f;
         ASSERT_EQ(cents == 0.0f, inTune) << "seed " << seed;
         if (inTune)
+        {
             ASSERT_EQ(random.nextInt(), reference.nextInt()) << "an operator in tune draws once";
+        }
     }
 }
 
