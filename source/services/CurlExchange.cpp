@@ -68,11 +68,14 @@ size_t CurlExchange::receiveBody(char* data, size_t size, size_t count, void* se
 {
     auto& exchange = *static_cast<CurlExchange*>(self);
     const auto bytes = size * count;
-    if ((juce::int64)(exchange.reply.body.getSize() + bytes) > exchange.request.maxBodyBytes)
+    if ((juce::int64)(exchange.reply.body.size() + bytes) > exchange.request.maxBodyBytes)
     {
         exchange.reply.bodyTooLarge = true;
         return 0; // ends the transfer
     }
+    // The string grows geometrically: a body of many megabytes arrives in
+    // thousands of pieces, and a buffer grown to each piece's size would
+    // copy everything received so far at every piece.
     exchange.reply.body.append(data, bytes);
     return bytes;
 }
@@ -132,7 +135,7 @@ CurlExchange::Reply CurlExchange::run()
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     reply.statusCode = (int)status;
     if (reply.bodyTooLarge)
-        reply.body.reset();
+        reply.body.clear();
 
     char* target = nullptr;
     if (isRedirectStatus(status) && curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK &&

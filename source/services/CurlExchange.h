@@ -34,7 +34,7 @@ public:
     {
         int statusCode = 0;                    // 0 when no reply arrived
         juce::StringPairArray headers{ true }; // the final reply's, names ignoring case
-        juce::MemoryBlock body;                // what arrived, even when the transfer broke off
+        std::string body;                      // what arrived, even when the transfer broke off
         bool bodyTooLarge = false;             // the body passed maxBodyBytes and was dropped
         juce::String redirectUrl;              // the absolute target of a redirect reply
     };

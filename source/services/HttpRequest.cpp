@@ -57,8 +57,7 @@ HttpRequest::Result HttpRequest::perform() const
         {
             Result result;
             result.response.statusCode = reply.statusCode;
-            result.response.body =
-                juce::String::fromUTF8((const char*)reply.body.getData(), (int)reply.body.getSize());
+            result.response.body = juce::String::fromUTF8(reply.body.data(), (int)reply.body.size());
             result.responseHeaders = reply.headers;
             result.bodyTooLarge = reply.bodyTooLarge;
             return result;
