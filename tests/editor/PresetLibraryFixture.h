@@ -65,8 +65,9 @@ protected:
     {
         if (processor.isUserPreset)
             return processor.userPresetName;
-        if (juce::isPositiveAndBelow(processor.presetIndex, (int)processor.presets.size()))
-            return processor.presets[(size_t)processor.presetIndex].name;
+        if (const int index = processor.presetIndex.load();
+            juce::isPositiveAndBelow(index, (int)processor.presets.size()))
+            return processor.presets[(size_t)index].name;
         return {};
     }
 

@@ -99,7 +99,7 @@ TEST_F(PresetShareDialog, OpensOnlyForTheUsersOwnPresetsWithACloudUuidAndAnAccou
 
     // While it is open it has the mouse: a click beside it closes it and
     // loads nothing.
-    const auto loaded = processor.presetIndex;
+    const int loaded = processor.presetIndex;
     probe->click({ 4, 560 });
     EXPECT_FALSE(probe->shareDialogOpen());
     EXPECT_FALSE(probe->usernameField()->isVisible());

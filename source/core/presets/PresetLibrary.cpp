@@ -110,9 +110,10 @@ void TarquellProcessor::installPresetList(std::vector<PresetEntry> list)
     const std::lock_guard lock(stateLock);
     // The loaded preset keeps its index pointing at it: a save or a delete
     // moves the entries behind it, and the bar steps from this index.
-    if (juce::isPositiveAndBelow(presetIndex, getNumPresetEntries()))
+    if (const int loadedIndex = presetIndex.load();
+        juce::isPositiveAndBelow(loadedIndex, getNumPresetEntries()))
     {
-        const auto& loaded = presets[(size_t)presetIndex];
+        const auto& loaded = presets[(size_t)loadedIndex];
         const auto sameFile = [&loaded](const PresetEntry& e)
         {
             return e.isFactory == loaded.isFactory &&
@@ -185,7 +186,7 @@ void TarquellProcessor::loadPreset(int index)
         if (data != nullptr && size > 0)
             loadPresetFromXml(juce::String::fromUTF8(data, size));
         isUserPreset = false;
-        userPresetName.clear();
+        setUserPresetName({});
     }
     else
     {
@@ -307,7 +308,7 @@ void TarquellProcessor::applyPresetTree(juce::ValueTree& state, const std::optio
     if (userName.has_value())
     {
         isUserPreset = true;
-        userPresetName = *userName;
+        setUserPresetName(*userName);
     }
 
     finishStateApply();
@@ -414,10 +415,31 @@ juce::String TarquellProcessor::getLoadedPresetName()
             return {};
     }
 
-    if (isUserPreset)
+    if (isUserPreset.load())
         return userPresetName;
-    if (juce::isPositiveAndBelow(presetIndex, getNumPresetEntries()) &&
-        presets[(size_t)presetIndex].category != initCategory)
-        return presets[(size_t)presetIndex].name;
+    const int index = presetIndex.load();
+    if (juce::isPositiveAndBelow(index, getNumPresetEntries()) &&
+        presets[(size_t)index].category != initCategory)
+        return presets[(size_t)index].name;
     return {};
+}
+
+juce::String TarquellProcessor::getLoadedPresetTitle() const
+{
+    if (isUserPreset.load())
+    {
+        const juce::SpinLock::ScopedLockType guard(displayNameLock);
+        return userPresetName;
+    }
+    // The list changes only on this thread; a host's load may move the index
+    // at any time, and the next generation shows where it went.
+    const int index = presetIndex.load();
+    return juce::isPositiveAndBelow(index, getNumPresetEntries()) ? presets[(size_t)index].name
+                                                                  : juce::String();
+}
+
+void TarquellProcessor::setUserPresetName(const juce::String& name)
+{
+    const juce::SpinLock::ScopedLockType guard(displayNameLock);
+    userPresetName = name;
 }

@@ -100,7 +100,7 @@ int TarquellProcessor::getCurrentProgram()
     // They are told program 0 instead, which also keeps a host that re-sends
     // its program after restoring a state from loading it over that state.
     const std::lock_guard lock(stateLock);
-    return juce::jmax(0, presetIndex);
+    return juce::jmax(0, presetIndex.load());
 }
 
 void TarquellProcessor::setCurrentProgram(int index)

@@ -89,6 +89,11 @@ public:
     bool deleteUserPreset(const juce::String& name);
     void loadPresetFromXml(const juce::String& xmlText);
     juce::String getLoadedPresetName();
+    // The loaded preset's own name, user or factory, whether or not the sound
+    // was changed since; empty when no preset is loaded. Message thread (it
+    // reads the preset list); a host loading on a thread of its own never
+    // holds it up.
+    juce::String getLoadedPresetTitle() const;
 
     // Favourite preset names, shared by every instance through favorites.txt.
     bool isFavorite(const juce::String& name) const;
@@ -121,6 +126,8 @@ public:
 
 private:
     friend struct TarquellProcessorTestAccess;
+
+    void setUserPresetName(const juce::String& name);
 
     // State trees shared by host states and presets.
     void migrateState(juce::ValueTree& state);
@@ -205,10 +212,16 @@ private:
     juce::MidiBuffer sliceMidi;
 
 public:
-    int presetIndex = -1;
-    bool isUserPreset = false;
+    // The loaded preset. Hosts load programs and states on threads of their
+    // own, under the state lock, while the editor reads which preset is
+    // loaded without it; the user preset's name is written through
+    // setUserPresetName and read elsewhere through getLoadedPresetTitle.
+    std::atomic<int> presetIndex{ -1 };
+    std::atomic<bool> isUserPreset{ false };
     juce::String userPresetName;
 
+    // Guards displayName, and the user preset's name against readers outside
+    // the state lock: held only for a copy.
     juce::String displayName;
     juce::SpinLock displayNameLock;
 

@@ -54,8 +54,8 @@ void TarquellProcessor::getStateInformation(juce::MemoryBlock& destData)
     const int stored = state.hasProperty(tq::stateIds::schemaVersion) ? tq::readSchemaVersion(state) : 1;
     state.setProperty(tq::stateIds::schemaVersion, juce::jmax(stored, tq::currentSchemaVersion), nullptr);
 
-    state.setProperty(presetIndexAttribute, presetIndex, nullptr);
-    state.setProperty(isUserPresetAttribute, isUserPreset, nullptr);
+    state.setProperty(presetIndexAttribute, presetIndex.load(), nullptr);
+    state.setProperty(isUserPresetAttribute, isUserPreset.load(), nullptr);
     state.setProperty(userPresetNameAttribute, userPresetName, nullptr);
     {
         const juce::SpinLock::ScopedLockType guard(displayNameLock);
@@ -122,7 +122,7 @@ void TarquellProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (state.hasProperty(isUserPresetAttribute))
         isUserPreset = (bool)state[isUserPresetAttribute];
     if (state.hasProperty(userPresetNameAttribute))
-        userPresetName = state[userPresetNameAttribute].toString();
+        setUserPresetName(state[userPresetNameAttribute].toString());
     if (state.hasProperty(displayNameAttribute))
         setDisplayName(state[displayNameAttribute].toString());
 

@@ -117,11 +117,8 @@ void PresetBrowser::updateDisplayText()
     }
     else
     {
-        if (processor.isUserPreset)
-            text = processor.userPresetName;
-        else if (juce::isPositiveAndBelow(processor.presetIndex, (int)processor.presets.size()))
-            text = processor.presets[(size_t)processor.presetIndex].name;
-        else
+        text = processor.getLoadedPresetTitle();
+        if (text.isEmpty())
             text = initCategory;
         if (dirty)
             text << "*";
