@@ -89,6 +89,68 @@ TEST(StoredXml, TheRootTagAloneIsReadWithoutTheContent)
     }
 }
 
+// Found by the fuzz check: JUCE's reader loops for ever on a processing
+// instruction followed by text inside an element, and recurses without limit
+// through entities that a document type declaration defines. The overlong
+// sequences check that what goes to the reader is copied byte for byte.
+TEST(StoredXml, InstructionsAmongElementsAndDeclaredEntitiesCannotHangOrCrashTheReader)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        const char* value; // nullptr: nothing is read
+        int children;
+    };
+    juce::String laughs = "<!DOCTYPE R [<!ENTITY l0 \"laugh\">";
+    for (int i = 1; i <= 12; ++i)
+        laughs << "<!ENTITY l" << i << " \""
+               << juce::String::repeatedString("&l" + juce::String(i - 1) + ";", 10) << "\">";
+    laughs << "]><R v=\"&l12;\"><P/></R>";
+    // Each two bytes that JUCE reads as one character of one byte.
+    std::string overlong = "<R v=\"\"><?x?>";
+    for (int i = 0; i < 64; ++i)
+        overlong += "\xc1\xbc";
+    overlong += "<P/></R>";
+
+    const Case cases[]{
+        { "an instruction followed by text", "<R v=\"1\"><?x?>b<P/></R>", "1", 1 },
+        { "an instruction followed by elements", "<R v=\"1\"><?x?> <P/><P/></R>", "1", 2 },
+        { "an unterminated instruction", "<R v=\"1\"><P/><?x", nullptr, 0 },
+        { "an instruction in a quoted value", "<R v=\"a<?x?>b\"><P/></R>", "a<?x?>b", 1 },
+        { "a declaration, an instruction and a comment before the root",
+          "<?xml version=\"1.0\"?><?style x?><!-- c --><R v=\"1\"><P/></R>", "1", 1 },
+        { "an entity defined through itself", "<!DOCTYPE R [<!ENTITY e \"x&e;\">]><R v=\"&e;\"><P/>&e;</R>",
+          "e", 1 },
+        { "an entity holding an instruction and text",
+          "<!DOCTYPE R [<!ENTITY e \"<P><?x?>b</P>\">]><!-- c --><R v=\"1\">&e;<P/></R>", "1", 1 },
+        { "entities that multiply tenfold twelve times", laughs, "l12", 1 },
+        { "overlong UTF-8 sequences, which JUCE takes as valid",
+          juce::String::fromUTF8(overlong.data(), (int)overlong.size()), "", 1 },
+        { "an unterminated declaration", "<!DOCTYPE R [<!ENTITY e \"x\"><R v=\"1\"/>", nullptr, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto root = tq::parseStoredXml(c.text);
+        if (c.value == nullptr)
+        {
+            EXPECT_EQ(root, nullptr);
+            continue;
+        }
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getStringAttribute("v"), c.value);
+        int children = 0;
+        for (const auto* child : root->getChildWithTagNameIterator("P"))
+        {
+            juce::ignoreUnused(child);
+            ++children;
+        }
+        EXPECT_EQ(children, c.children);
+    }
+}
+
 class StoredXmlLoads : public ::testing::Test
 {
 protected:

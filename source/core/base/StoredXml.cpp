@@ -58,6 +58,87 @@ bool skipTag(Chars& p)
     return false;
 }
 
+// Moves p past white space, comments and processing instructions, which JUCE's
+// reader skips between pieces of markup; to the end when one is unterminated.
+void skipMiscellany(Chars& p)
+{
+    for (;;)
+    {
+        p = p.findEndOfWhitespace();
+        if (startsWith(p, "<!--"))
+        {
+            p += 4;
+            skipPast(p, "-->");
+        }
+        else if (startsWith(p, "<?"))
+        {
+            p += 2;
+            skipPast(p, "?>");
+        }
+        else
+        {
+            return;
+        }
+    }
+}
+
+// Moves p past a document type declaration that starts at it, finding its end
+// as JUCE's reader does: by counting angle brackets.
+void skipDoctype(Chars& p)
+{
+    p += 9;
+    for (int open = 1; open > 0 && !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == '<')
+            ++open;
+        else if (c == '>')
+            --open;
+    }
+}
+
+// Two things in a document make JUCE's reader fail the host. It expands the
+// entities a document type declaration defines, recursively and without any
+// limit: one defined through itself overflows the stack, a few nested ones
+// take all memory. And inside an element it skips a processing instruction as
+// it skips white space, then steps back to read the run as text, where it does
+// not skip them: an instruction followed by text makes it loop for ever. The
+// formats use neither, so the declaration goes (entities other than XML's own
+// are then left unexpanded) and every "<?" after the prolog is written as
+// "&lt;?": still the same characters inside a quoted value, plain text among
+// the elements.
+juce::String withoutDoctypeOrInnerInstructions(const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    skipMiscellany(p);
+    const auto doctypeStart = p;
+    if (startsWith(p, "<!DOCTYPE"))
+    {
+        skipDoctype(p);
+        skipMiscellany(p);
+    }
+    const std::string_view body(p.getAddress());
+    if (doctypeStart == p && body.find("<?") == std::string_view::npos)
+        return text;
+
+    // Rebuilt as bytes in one pass: JUCE's strings copy a string built from a
+    // bare pointer into room sized by re-encoding its characters, which an
+    // overlong UTF-8 sequence (valid to JUCE) overruns.
+    const char* const start = text.toRawUTF8();
+    std::string result(start, (size_t)(doctypeStart.getAddress() - start));
+    result.reserve(result.size() + body.size());
+    for (size_t at = 0;;)
+    {
+        const auto next = body.find("<?", at);
+        result.append(body.substr(at, next - at));
+        if (next == std::string_view::npos)
+            break;
+        result += "&lt;?";
+        at = next + 2;
+    }
+    return juce::String::fromUTF8(result.data(), (int)result.size());
+}
+
 juce::String asValidText(const char* bytes, size_t size)
 {
     return juce::CharPointer_UTF8::isValidString(bytes, (int)size)
@@ -99,7 +180,7 @@ std::unique_ptr<juce::XmlElement> parseStoredXml(const juce::String& xmlText)
         juce::CharPointer_UTF8::isValidString(bytes, (int)size) ? xmlText : asValidText(bytes, size);
     if (nestsDeeperThan(text, maxStoredXmlDepth))
         return {};
-    return juce::parseXML(text);
+    return juce::parseXML(withoutDoctypeOrInnerInstructions(text));
 }
 
 std::unique_ptr<juce::XmlElement> parseStoredXmlRootTag(const char* data, size_t size)
