@@ -40,7 +40,9 @@ TEST_F(CloudLifetime, StalledServiceNeverHoldsTheMessageThread)
     manager->uploadPresetAsync(uuidA);
     manager->deletePresetAsync(uuidA);
     manager->sendPresetAsync(uuidA, "alice", [](bool, const juce::String&) {});
-    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 50.0);
+    // A call that waited for the service would take its three-second stall;
+    // the margin below that is for a machine busy with other work.
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
 
     // The message loop keeps turning while the service holds the requests:
     // no step waits for the network (wall time allows for a busy machine).
