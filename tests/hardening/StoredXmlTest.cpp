@@ -212,6 +212,28 @@ TEST_F(StoredXmlLoads, InvalidUtf8InAStateIsReadAsWindows1252AndSavedAsValidUtf8
     EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(savedText, (int)saved.getSize() - 8));
 }
 
+// Found by the fuzz check: JUCE read a UTF-16 state two bytes at a time
+// straight from the host's block, misaligned where the block starts at an odd
+// address.
+TEST_F(StoredXmlLoads, AUtf16StateIsReadFromABlockAtAnyAddress)
+{
+    const auto text = juce::String("<TarquellState schemaVersion=\"7\"><PARAM id=\"VOLUME\" value=\"0.75\"/>"
+                                   "</TarquellState>");
+    juce::MemoryBlock utf16("\xfe\xff", 2); // big-endian byte order mark
+    for (auto t = text.getCharPointer(); !t.isEmpty();)
+    {
+        const auto c = (juce::uint16)t.getAndAdvance();
+        const char pair[]{ (char)(c >> 8), (char)(c & 0xff) };
+        utf16.append(pair, 2);
+    }
+    const auto state = tq::test::MutationCorpus::wrapAsStateBlob(utf16.getData(), utf16.getSize());
+
+    juce::MemoryBlock shifted(state.getSize() + 1);
+    shifted.copyFrom(state.getData(), 1, state.getSize());
+    processor.setStateInformation(juce::addBytesToPointer(shifted.getData(), 1), (int)state.getSize());
+    EXPECT_FLOAT_EQ(processor.apvts.getRawParameterValue("VOLUME")->load(), 0.75f);
+}
+
 TEST_F(StoredXmlLoads, APresetFileCannotMakeTheReaderOpenFilesBesideIt)
 {
     const auto folder = TarquellProcessor::getUserPresetFolder();

@@ -242,8 +242,12 @@ std::unique_ptr<juce::XmlElement> parseStoredXmlBlob(const void* data, int sizeI
     if (length <= 0)
         return {};
 
-    return parseStoredXml(juce::String::createStringFromData(static_cast<const char*>(data) + 8,
-                                                             juce::jmin(sizeInBytes - 8, length)));
+    // Read from a copy: a host's block can start at any address, and JUCE reads
+    // text that starts with a UTF-16 byte order mark two bytes at a time
+    // straight from the pointer it is given.
+    const auto size = juce::jmin(sizeInBytes - 8, length);
+    const juce::MemoryBlock text(juce::addBytesToPointer(data, 8), (size_t)size);
+    return parseStoredXml(juce::String::createStringFromData(text.getData(), size));
 }
 
 } // namespace tq
