@@ -23,10 +23,11 @@ bool nestsDeeperThan(const juce::String& xmlText, int maxDepth);
 // The document element of XML text from outside; nothing when the text does
 // not parse or nests deeper than maxStoredXmlDepth. A document type
 // declaration is dropped unread (only XML's own entities are expanded) and
-// processing instructions inside the document element are read as text. Text that is not valid
-// UTF-8 is read the way JUCE reads such files (as Windows-1252) before
-// parsing: JUCE's strings step over a cut-off UTF-8 sequence at their end
-// without noticing the terminator and run past their buffer.
+// processing instructions inside the document element are read as text.
+// Text that is not valid UTF-8 is read the way JUCE reads such files (as
+// Windows-1252) before parsing: JUCE's strings step over a cut-off UTF-8
+// sequence at their end without noticing the terminator and run past their
+// buffer.
 std::unique_ptr<juce::XmlElement> parseStoredXml(const juce::String& xmlText);
 
 // The same for a file's whole contents. Parsed as text, so that nothing in the
