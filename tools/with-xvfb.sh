@@ -45,9 +45,30 @@ intern_window_manager_atoms() {
     done
 }
 
+# A server started without -noreset (as Xvfb is by default) resets when its
+# last client leaves, and a display given to the script may have no client
+# but the script's own calls. So a connection of the script's own holds it
+# from before the atoms are interned until the command has ended: xprop
+# watching a property every server has prints its value once connected.
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    holder_log=$(mktemp "${TMPDIR:-/tmp}/with-xvfb-hold.XXXXXX")
+    xprop -root -spy WM_NAME >"$holder_log" 2>&1 &
+    holder_pid=$!
+    release_display() {
+        kill "$holder_pid" 2>/dev/null || true
+        wait "$holder_pid" 2>/dev/null || true
+        rm -f "$holder_log"
+    }
+    trap release_display EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    while [ ! -s "$holder_log" ] && kill -0 "$holder_pid" 2>/dev/null; do
+        sleep 0.05
+    done
     intern_window_manager_atoms
-    exec "$@"
+    status=0
+    "$@" || status=$?
+    exit $status
 fi
 
 WIDTH=1280
