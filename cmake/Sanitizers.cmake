@@ -110,6 +110,16 @@ elseif(TARQUELL_SANITIZER STREQUAL "realtime")
         "RTSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/realtime/rtsan.supp${tarquell_symbolizer}")
 endif()
 
+# Builds the JUCE unit with the fault of JUCE's that the address build must
+# pass over (tests/sanitizers/ubsan-ignorelist.txt says which, and why) with
+# that list; nothing else gets it. Called where JUCE's units are compiled.
+function(tarquell_exempt_juce_faults)
+    if(TARQUELL_SANITIZER STREQUAL "address" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        set_property(SOURCE "${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp" APPEND PROPERTY COMPILE_OPTIONS
+            "-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/tests/sanitizers/ubsan-ignorelist.txt")
+    endif()
+endfunction()
+
 # The gtest filter of the ThreadSanitizer run: every suite named for
 # concurrency or threads, wherever it lives.
 set(TARQUELL_THREAD_SANITIZER_FILTER
