@@ -161,14 +161,24 @@ endif()
 
 add_custom_target(tarquell_sanitizer_checks)
 
+# What DISPLAY says in a run meant to have no display. Unset is not enough:
+# JUCE then opens :0, and so joins a desktop there, or the private display of
+# a check beside it. This is no display name at all (it has no ":"), so no
+# server can ever answer it: Xlib refuses it without trying to connect, JUCE
+# finds no display (no screens, and a component put on the desktop gets no
+# window), and the window tests skip as they do without one.
+set(TARQUELL_NO_DISPLAY "none")
+
 # Registers one run of target as a check of this build's sanitizer. A run that
 # selects no test fails: a filter that matches nothing must not pass silently.
 # Extra environment entries may follow the arguments after ENVIRONMENT. With
 # ON_DISPLAY the run gets an X display of its own (tools/with-xvfb.sh), so its
 # window and OpenGL tests run rather than skip; Mesa then keeps its compiled
 # shaders in the build folder, and a test that skips fails the run: there it
-# can only skip for want of the display it was given. PRELOAD names a library
-# loaded into the run ahead of everything else (and so never unloaded).
+# can only skip for want of the display it was given. Without ON_DISPLAY the
+# run has no display, whatever DISPLAY says where the checks are started
+# (TARQUELL_NO_DISPLAY). PRELOAD names a library loaded into the run ahead of
+# everything else (and so never unloaded).
 function(tarquell_add_sanitizer_check name target)
     cmake_parse_arguments(PARSE_ARGV 2 check "ON_DISPLAY" "PRELOAD" "ENVIRONMENT")
     set(failure "\\[  PASSED  \\] 0 tests")
@@ -182,14 +192,15 @@ function(tarquell_add_sanitizer_check name target)
         string(APPEND failure "|\\[  SKIPPED \\]")
     else()
         add_test(NAME ${name} COMMAND ${command} ${check_UNPARSED_ARGUMENTS})
+        list(APPEND check_ENVIRONMENT "DISPLAY=${TARQUELL_NO_DISPLAY}")
     endif()
     set_tests_properties(${name} PROPERTIES
         LABELS sanitizer
         ENVIRONMENT "${TARQUELL_SANITIZER_ENVIRONMENT};${check_ENVIRONMENT};TARQUELL_DATA_ROOT=${CMAKE_CURRENT_BINARY_DIR}/data-root-${name}"
         FAIL_REGULAR_EXPRESSION "${failure}")
-    # JUCE opens display :0 when DISPLAY is unset, and the private display
-    # is often :0: a run without one beside it would open windows on it and
-    # die when it goes. So a check with a display runs alone.
+    # A check with a display runs alone. The runs without one can no longer
+    # join its display (see TARQUELL_NO_DISPLAY), but beside it they would
+    # load the machine under its window tests' real events and repaints.
     if(check_ON_DISPLAY)
         set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()

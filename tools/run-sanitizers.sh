@@ -9,7 +9,8 @@
 #   realtime  RealtimeSanitizer on the audio callback
 # Tests that need a display (the visualiser on OpenGL, window tests, the audio
 # callback with the editor open) run on a virtual X display of their own
-# (tools/with-xvfb.sh), unless DISPLAY names one that answers.
+# (tools/with-xvfb.sh), unless DISPLAY names one that answers. The other runs
+# have no display, whatever DISPLAY says: their window tests skip.
 # Usage: tools/run-sanitizers.sh [address|thread|realtime]...
 # (all three when none is named). Runs every named check, then fails if any did.
 set -eu
