@@ -133,6 +133,10 @@ TarquellEditor::TarquellEditor(TarquellProcessor& p)
 
     letControlsPaintUnclipped(*this);
     presetBrowser.setPaintingIsUnclipped(true);
+    // The notices fill their whole graphics context with their background:
+    // unclipped, that is every area repainted along with them.
+    toastLabel.setPaintingIsUnclipped(false);
+    bannerLabel.setPaintingIsUnclipped(false);
     leaveKeyboardWithHost(*this);
 
     // A new instance starts from the first preset. An instance that has had a

@@ -114,6 +114,52 @@ TEST_F(LfoLearnInWindow, PlusThenAClickOnAKnobPutsItsDestinationInTheFreeSlotAtH
     EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), &host.control);
 }
 
+TEST_F(LfoLearnInWindow, EscapeFromTheHostsKeyboardEndsLearningAndTheHostGetsTheKeyboardBack)
+{
+    setParameter(ids::lfoDest(1, 1), (float)tq::Cutoff);
+    const auto before = lfoRouting();
+    auto* vortex = showingKnob(*window, tq::Vortex);
+    ASSERT_NE(vortex, nullptr);
+    ASSERT_EQ(juce::Component::getCurrentlyFocusedComponent(), &host.control);
+
+    startLearningByClick();
+    ASSERT_EQ(learnState(), learningSlot2);
+
+    // The window system sends the key to the window, which hands it to
+    // whatever holds the focus.
+    host.peer().handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+    tq::test::pumpMessages(50);
+    EXPECT_EQ(learnState(), idle);
+
+    host.click(host.centreOf(*vortex));
+    tq::test::pumpMessages(300);
+    EXPECT_EQ(lfoRouting(), before) << "the knob click after Escape assigns nothing";
+    EXPECT_TRUE(host.unhandledKeys.isEmpty()) << "learn mode takes the Escape";
+    EXPECT_TRUE(host.control.keys.isEmpty());
+
+    EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), &host.control);
+    EXPECT_TRUE(host.peer().isFocused());
+    host.peer().handleKeyPress(juce::KeyPress(juce::KeyPress::spaceKey));
+    EXPECT_EQ(host.control.keys.size(), 1) << "the host's own keys reach it again";
+}
+
+TEST_F(LfoLearnInWindow, LearningGoesOnWhenTheHostTakesTheKeyboardBack)
+{
+    auto* vortex = showingKnob(*window, tq::Vortex);
+    ASSERT_NE(vortex, nullptr);
+
+    startLearningByClick();
+    host.click(host.centreOf(host.control));
+    tq::test::pumpMessages(400);
+    ASSERT_EQ(juce::Component::getCurrentlyFocusedComponent(), &host.control);
+    EXPECT_EQ(learnState(), "slot 0, \"...\", hint shown, knobs offered, hook set");
+
+    host.click(host.centreOf(*vortex));
+    waitUntilIdle();
+    EXPECT_EQ((int)parameterValue(ids::lfoDest(1, 1)), (int)tq::Vortex);
+    EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), &host.control);
+}
+
 TEST_F(LfoLearnInWindow, LearnModeEndsWithNothingAssignedOnWhatTheUserDoesElsewhere)
 {
     setParameter(ids::lfoDest(1, 1), (float)tq::Cutoff);
@@ -155,6 +201,7 @@ TEST_F(LfoLearnInWindow, LearnModeEndsWithNothingAssignedOnWhatTheUserDoesElsewh
         waitUntilIdle();
         EXPECT_EQ(learnState(), idle);
         EXPECT_EQ(lfoRouting(), before);
+        EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), &host.control);
     }
     EXPECT_TRUE(host.unhandledKeys.isEmpty()) << "learn mode takes the Escape";
     EXPECT_TRUE(host.control.keys.isEmpty());

@@ -3,6 +3,8 @@
 
 #include "support/MessageLoop.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int patience = 5000; // ms; CI's two cores are busy
@@ -97,6 +99,47 @@ TEST_F(PresetOverlayInWindow, OpensWithTheLoadedPresetSelectedAndInView)
     EXPECT_EQ(overlayProbe->selectedCard(), loadedCard());
     EXPECT_EQ(overlayProbe->scrollOffset(), 0);
     EXPECT_TRUE(cardLiesInTheGrid(loadedCard()));
+}
+
+TEST_F(PresetOverlayInWindow, WithNoPresetLoadedItOpensAtTheTopAndReturnInTheSearchLoadsAPreset)
+{
+    ASSERT_TRUE(processor.saveUserPreset("Quokka Pad", "Pad"));
+    // The host restores a sound that is no preset, and the user randomizes it.
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int)state.getSize());
+    xml->setAttribute("_presetIndex", -1);
+    juce::AudioProcessor::copyXmlToBinary(*xml, state);
+    processor.setStateInformation(state.getData(), (int)state.getSize());
+    PresetBrowserProbe bar(probe->presetBar());
+    host.click(host.centreOf(bar.random()));
+    tq::test::pumpMessages(100);
+    ASSERT_EQ(bar.displayText(), "Random");
+    ASSERT_EQ(processor.presetIndex.load(), -1);
+
+    openOverlay();
+    const auto& cards = overlayProbe->cards();
+    ASSERT_TRUE(std::any_of(cards.begin(), cards.end(), [](const PresetCard& c) { return c.isHeader; }))
+        << "the user presets' header is among the cards";
+    EXPECT_EQ(overlayProbe->selectedCard(), -1);
+    EXPECT_EQ(overlayProbe->scrollOffset(), 0);
+
+    // A search that finds user presets only: the header is the first card.
+    clickInOverlay(overlayProbe->searchToggle().getCentre());
+    auto* field = overlayProbe->searchField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(tq::test::pumpMessagesUntil([&] { return field->hasKeyboardFocus(false); }, patience));
+    for (const auto character : juce::String("quokka"))
+        host.peer().handleKeyPress(juce::KeyPress(character, {}, character));
+    tq::test::pumpMessages(100);
+    ASSERT_EQ(overlayProbe->cardNames(processor), juce::StringArray{ "Quokka Pad" });
+    ASSERT_TRUE(overlayProbe->cards().front().isHeader);
+    EXPECT_EQ(overlayProbe->selectedCard(), -1);
+
+    press(juce::KeyPress::returnKey);
+    ASSERT_TRUE(tq::test::pumpMessagesUntil([&] { return !overlay().isVisible(); }, patience));
+    ASSERT_GE(processor.presetIndex.load(), 0) << "Return loads the preset found";
+    EXPECT_EQ(processor.presets[(size_t)processor.presetIndex.load()].name, "Quokka Pad");
 }
 
 TEST_F(PresetOverlayInWindow, KeysLeaveThePackFilterAlone)

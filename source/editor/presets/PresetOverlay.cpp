@@ -286,15 +286,9 @@ int PresetOverlay::firstPresetCard() const
 
 void PresetOverlay::selectCurrentCard()
 {
-    selectedCard = -1;
-    for (size_t i = 0; i < cards.size(); ++i)
-    {
-        if (cards[i].presetIndex == processor.presetIndex)
-        {
-            selectedCard = (int)i;
-            return;
-        }
-    }
+    // With no preset loaded nothing is selected: the header's index of -1
+    // would otherwise match.
+    selectedCard = cardShowing(processor.presetIndex);
 }
 
 int PresetOverlay::resolveCard(int card)

@@ -85,6 +85,7 @@ void SaveOverlay::applyColours()
     const auto text =
         overwritePending ? overwriteColour : themeColour(4).interpolatedWith(themeColour(0), 0.3f);
     setFieldTextColour(nameField, text);
+    nameField.removeColour(juce::TextEditor::highlightedTextColourId);
     nameField.setTextToShowWhenEmpty("Preset name...", themeColour(4).withAlpha(0.35f));
 }
 
@@ -117,6 +118,9 @@ void SaveOverlay::open()
 
 void SaveOverlay::flashRefusal()
 {
+    // The name opens selected, and selected text takes the highlight's text
+    // colour rather than its own: the flash colours both.
+    nameField.setColour(juce::TextEditor::highlightedTextColourId, refusalColour);
     setFieldTextColour(nameField, refusalColour);
     juce::Timer::callAfterDelay(flashMs,
                                 [dialog = juce::WeakReference<SaveOverlay>(this)]

@@ -47,9 +47,10 @@ public:
     // Learn mode: the "+" click starts it on the first free slot of the shown
     // LFO, a click on a knob assigns that knob's destination through
     // assignPickedDestination. It ends on what the user does: "+" again, a
-    // press anywhere else in the editor, Escape where the editor gets keys, a
-    // tab switch, a new state, or the editor closing. The host keeps the
-    // keyboard, so the panel never holds the focus whose loss could end it.
+    // press anywhere else in the editor, Escape, a tab switch, a new state, or
+    // the editor closing. The host keeps the keyboard otherwise, so the panel
+    // holds it only while learning, for the Escape, and hands it back to
+    // whatever had it when learning ends; losing it ends nothing.
     void startLearn();
     void cancelLearn();
     void assignPickedDestination(int lfo, int slot, int destination);
@@ -109,6 +110,8 @@ private:
     void refreshColours();
     void releasePickContext();
     void endLearn();
+    void takeKeyboardForLearning();
+    void returnKeyboard();
 
     // Hears, while learning, the presses and keys of the window that holds
     // the knobs: the knob's own press assigns first, so any press that still
@@ -163,6 +166,7 @@ private:
     float shownTableSum = -1.0f;
 
     LearnWatch learnWatch{ *this };
+    juce::Component::SafePointer<juce::Component> focusBeforeLearning;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LFOSection)
 };

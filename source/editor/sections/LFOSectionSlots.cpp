@@ -110,6 +110,7 @@ void LFOSection::startLearn()
     }
     refreshColours();
     refreshAssignments();
+    takeKeyboardForLearning();
 }
 
 void LFOSection::assignPickedDestination(int lfo, int slot, int destination)
@@ -150,6 +151,28 @@ void LFOSection::endLearn()
     releasePickContext();
     refreshColours();
     refreshAssignments();
+    returnKeyboard();
+}
+
+void LFOSection::takeKeyboardForLearning()
+{
+    focusBeforeLearning = juce::Component::getCurrentlyFocusedComponent();
+    setWantsKeyboardFocus(true);
+    grabKeyboardFocus();
+}
+
+void LFOSection::returnKeyboard()
+{
+    setWantsKeyboardFocus(false);
+    // Focus the user moved elsewhere while learning stays where it went.
+    if (hasKeyboardFocus(true))
+    {
+        if (auto* previous = focusBeforeLearning.getComponent(); previous != nullptr && previous->isShowing())
+            previous->grabKeyboardFocus();
+        else
+            giveAwayKeyboardFocus();
+    }
+    focusBeforeLearning = nullptr;
 }
 
 void LFOSection::releasePickContext()
