@@ -17,6 +17,37 @@ constexpr float movedParameterValue = 0.34f;
 // Long enough for what the plug-in defers to the message loop to run, as a
 // host's idle time after a program change would be.
 constexpr int settleMs = 150;
+// On a busy machine the plug-in's deferred request to re-read its values may
+// take longer: the loop then runs until the request has come, for so long.
+constexpr int rereadTimeoutMs = 2000;
+
+// Notes when the plug-in has asked JUCE's host to re-read its parameters
+// (the host reports that as a program and parameter-info change).
+class RereadWatch : private juce::AudioProcessorListener
+{
+public:
+    explicit RereadWatch(juce::AudioProcessor& p)
+        : processor(p)
+    {
+        processor.addListener(this);
+    }
+
+    ~RereadWatch() override { processor.removeListener(this); }
+
+    bool hasCome() const { return come; }
+
+private:
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged && details.parameterInfoChanged)
+            come = true;
+    }
+
+    juce::AudioProcessor& processor;
+    bool come = false;
+};
 
 juce::AudioProcessorParameter* findParameterNamed(juce::AudioPluginInstance& plugin, const juce::String& name)
 {
@@ -79,8 +110,10 @@ void chooseProgramAsHost(juce::AudioPluginInstance& plugin, int program, int blo
     processOneBlock(plugin, blockSize);
 
     // JUCE's host sends a program through the program-change parameter.
+    const RereadWatch watch(plugin);
     plugin.setCurrentProgram(program);
     settle(plugin, blockSize);
+    pumpUntil([&watch] { return watch.hasCome(); }, rereadTimeoutMs);
 }
 
 juce::Result
