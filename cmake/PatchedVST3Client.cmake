@@ -12,8 +12,9 @@
 #       reader sees it.
 #   vst3-program-change-values.patch   A program chosen through the host's
 #       program-change parameter loads while the host's parameter callback
-#       runs, and the client drops every parameter notification sent then, so
-#       the host keeps the previous program's values.
+#       runs; the client drops the parameter notifications sent then, or
+#       queues them where a host may never read them, so the host keeps the
+#       previous program's values. The client now asks the host to re-read.
 #
 # The copy is made and patched at configure time, and rewritten only when its
 # content changes, so reconfiguring does not recompile it. A patch that no
