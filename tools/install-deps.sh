@@ -17,9 +17,10 @@ set -eu
 # Xvfb gives the tests a real 3.2 core context; xauth for X servers that want
 # a cookie. libcurl carries JUCE's https streams on Linux; libssl-dev gives
 # the request signing its HMAC-SHA256; openssl makes the tests' self-signed
-# certificate.
+# certificate. patch applies the project's fixes to a copy of JUCE's VST3
+# client (cmake/PatchedVST3Client.cmake).
 PACKAGES="
-    cmake ninja-build g++ pkg-config python3 clang-format
+    cmake ninja-build g++ pkg-config python3 clang-format patch
     juce-modules-source
     libcurl4-gnutls-dev libssl-dev openssl
     libgtest-dev libbenchmark-dev libebur128-dev

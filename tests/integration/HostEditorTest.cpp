@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/HostProcess.h"
-#include "support/TempDataRoot.h"
+#include "support/HostRunFixture.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -47,21 +47,7 @@ juce::String hex(juce::Colour colour)
     return "0x" + juce::String::toHexString((int)colour.getARGB()).paddedLeft('0', 8);
 }
 
-class HostEditorTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        environment = std::make_unique<ScopedEnvironmentVariable>("TARQUELL_DATA_ROOT",
-                                                                  dataRoot.root().getFullPathName());
-        work = dataRoot.root().getChildFile("work");
-        ASSERT_TRUE(work.createDirectory());
-    }
-
-    tq::test::ScopedTempDataRoot dataRoot;
-    std::unique_ptr<ScopedEnvironmentVariable> environment;
-    juce::File work;
-};
+using HostEditorTest = tq::test::HostRunFixture;
 
 TEST_F(HostEditorTest, ScreenshotsOfBothPagesInBothThemesShowTheThemesPalette)
 {

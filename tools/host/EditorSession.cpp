@@ -16,6 +16,8 @@ const juce::Point<int> pageButtonCentre{ 810 + 62 / 2, 4 + 26 / 2 };
 // and, at its right end, the "Save" button (770, 4, 36, 26).
 const juce::Point<int> presetDisplayCentre{ 234 + 342 / 2, 4 + 26 / 2 };
 const juce::Point<int> saveButtonCentre{ 770 + 36 / 2, 4 + 26 / 2 };
+// Right of the name display, past a 2-pixel gap: the ">" button (578, 4, 24, 26).
+const juce::Point<int> nextPresetCentre{ 578 + 24 / 2, 4 + 26 / 2 };
 
 // In the preset browser, which covers the page area from (4, 34): its
 // favourites toggle (878, 4, 26, 26) and, with favourites only and one user
@@ -116,6 +118,11 @@ juce::Result EditorSession::openPresetOverlay()
 juce::Result EditorSession::openSaveDialog()
 {
     return clickAndWait(saveButtonCentre, "the save dialog");
+}
+
+juce::Result EditorSession::stepPresetForward()
+{
+    return clickAndWait(nextPresetCentre, "the preset bar after its \">\" button");
 }
 
 juce::Result EditorSession::openShareDialog()

@@ -32,6 +32,10 @@ public:
     // first card, as writeSharingScene leaves it: the share dialog.
     juce::Result openShareDialog();
 
+    // Clicks the preset bar's ">" and waits until the editor has been drawn
+    // anew.
+    juce::Result stepPresetForward();
+
     // The editor's pixels as the X server shows them.
     juce::Result capture(juce::Image& image);
 

@@ -13,6 +13,7 @@
 #include "host/PluginInfo.h"
 #include "host/PluginLoader.h"
 #include "host/PngFile.h"
+#include "host/ProgramSweep.h"
 #include "host/StateBatch.h"
 #include "host/StateBlob.h"
 #include "host/StressSweep.h"
@@ -76,12 +77,16 @@ void stress(juce::AudioPluginInstance& plugin, juce::uint32 seed)
     std::cout << juce::JSON::toString(stressSummaryAsJson(summary)).toStdString() << std::endl;
 }
 
+juce::Result noSuchProgram(juce::AudioPluginInstance& plugin, int program)
+{
+    return juce::Result::fail("there is no program " + juce::String(program) + ": the plug-in lists " +
+                              juce::String(plugin.getNumPrograms()));
+}
+
 juce::Result selectProgram(juce::AudioPluginInstance& plugin, int program)
 {
-    const int count = plugin.getNumPrograms();
-    if (program >= count)
-        return juce::Result::fail("there is no program " + juce::String(program) + ": the plug-in lists " +
-                                  juce::String(count));
+    if (program >= plugin.getNumPrograms())
+        return noSuchProgram(plugin, program);
 
     plugin.setCurrentProgram(program);
     return juce::Result::ok();
@@ -152,6 +157,23 @@ juce::Result showEditor(juce::AudioPluginInstance& plugin, const HostOptions& op
             return result;
     }
 
+    if (options.wantsEditorPrograms())
+    {
+        plugin.prepareToPlay(options.sampleRate, options.blockSize);
+        if (options.editorProgram)
+        {
+            if (*options.editorProgram >= plugin.getNumPrograms())
+                return noSuchProgram(plugin, *options.editorProgram);
+            chooseProgramAsHost(plugin, *options.editorProgram, options.blockSize);
+        }
+        if (options.editorNextPreset)
+        {
+            if (auto result = session->stepPresetForward(); result.failed())
+                return result;
+            settle(plugin, options.blockSize);
+        }
+    }
+
     if (options.wantsScreenshot())
     {
         juce::Image image;
@@ -217,6 +239,24 @@ juce::Result run(const HostOptions& options, const ScopedDataRoot* dataRoot)
                << std::endl;
     }
 
+    if (options.wantsProgramSweep())
+    {
+        const auto makeInstance = [&options](std::unique_ptr<juce::AudioPluginInstance>& made)
+        {
+            LoadedPlugin fresh;
+            auto result = loadVST3Plugin(options.bundle, options.sampleRate, options.blockSize, fresh);
+            made = std::move(fresh.instance);
+            return result;
+        };
+        int count = 0;
+        if (auto result = sweepPrograms(makeInstance, options.sampleRate, options.blockSize,
+                                        options.programSweepTo, count);
+            result.failed())
+            return result;
+        report << "Swept " << count << " programs into " << options.programSweepTo.getFullPathName()
+               << std::endl;
+    }
+
     if (options.wantsStateSave())
     {
         if (auto result = saveStateBlob(instance, options.saveStateTo); result.failed())
@@ -239,6 +279,13 @@ juce::Result run(const HostOptions& options, const ScopedDataRoot* dataRoot)
     if (options.wantsEditor())
         if (auto result = showEditor(instance, options, report); result.failed())
             return result;
+
+    if (options.wantsHostView())
+    {
+        if (auto result = writeHostView(instance, options.hostViewTo); result.failed())
+            return result;
+        report << "Wrote the host's view to " << options.hostViewTo.getFullPathName() << ".json" << std::endl;
+    }
 
     return juce::Result::ok();
 }

@@ -125,13 +125,19 @@ juce::Result readOption(const juce::String& option, ArgumentReader& reader, Host
             return result;
         options.stressSeed = (juce::uint32)seed;
     }
-    else if (option == "--program")
+    else if (option == "--program" || option == "--editor-program")
     {
         double index = 0;
         if (auto result = reader.wholeNumber(option, 0.0, 65535.0, index); result.failed())
             return result;
-        options.program = (int)index;
+        (option == "--program" ? options.program : options.editorProgram) = (int)index;
     }
+    else if (option == "--program-sweep")
+        return reader.path(option, options.programSweepTo);
+    else if (option == "--host-view")
+        return reader.path(option, options.hostViewTo);
+    else if (option == "--editor-next-preset")
+        options.editorNextPreset = true;
     else if (option == "--screenshot")
         return reader.path(option, options.screenshotTo);
     else if (option == "--idle-cost")
@@ -240,7 +246,8 @@ juce::Result parseHostOptions(const juce::StringArray& args, HostOptions& option
             "--stress prints its own JSON and cannot be combined with --info or --json");
 
     if (!options.printJson && !options.wantsRender() && !options.wantsStateSave() && !options.wantsStress() &&
-        !options.wantsStateResave() && !options.wantsEditor())
+        !options.wantsStateResave() && !options.wantsProgramSweep() && !options.wantsHostView() &&
+        !options.wantsEditor())
         options.printInfo = true;
 
     return juce::Result::ok();
@@ -262,6 +269,15 @@ Actions, always run in this order:
                        load every file in folder IN as a state blob, in name
                        order, and write the state saved right after each load
                        to a file of the same name in folder OUT
+  --program-sweep OUT  for every program in turn, a fresh instance: the host
+                       moves "Vortex" to 0.34, selects the program through
+                       its program-change parameter, runs its message loop
+                       with two audio blocks, then writes to folder OUT
+                       program-NNN.json (the program the host shows and each
+                       parameter's value as the host reads it, by id) and
+                       program-NNN.state (the plug-in's state blob)
+  --host-view BASE     write BASE.json and BASE.state as --program-sweep does,
+                       after everything else (the editor's actions included)
   --save-state FILE    write the plug-in's state blob, the bytes a DAW keeps in
                        its project, to FILE
   --info               print name, vendor, version, category, parameter and
@@ -293,7 +309,14 @@ Actions, always run in this order:
                        while the editor idles, so displays that the audio
                        thread feeds keep moving
 
-Editor settings (--screenshot and --idle-cost):
+  --editor-program N   open the editor likewise, then move "Vortex" and select
+                       program N through the host's program-change parameter
+                       as --program-sweep does, with the editor open
+  --editor-next-preset open the editor likewise and click the preset bar's ">"
+                       with a real pointer event, then run the message loop
+                       with two audio blocks (after --editor-program)
+
+Editor settings (--screenshot and --idle-cost, and the two above):
   --theme light|dark   write this theme into the plug-in's preference file
                        before the editor opens (default: leave it as it is)
   --page home|advanced the page to show; advanced is reached by clicking the
