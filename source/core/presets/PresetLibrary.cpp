@@ -146,17 +146,21 @@ std::vector<PresetEntry> TarquellProcessor::buildPresetList()
 
     std::sort(list.begin(), list.end(), comparePresetEntries);
 
-    // Hidden files are left out: they are the temporary files of saves.
+    // Only what the loader would load is listed, by its own rule: the folder
+    // listing also returns what cannot load (links to nothing, names the
+    // loader refuses, other cases of the extension). Hidden files are left
+    // out too: they are the temporary files of saves.
     std::set<juce::String> seen; // a library holds thousands: no linear lookups
-    const auto files =
-        getUserPresetFolder().findChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
+    const auto folder = getUserPresetFolder();
+    const auto files = folder.findChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
                                              juce::String("*") + tq::presetFileExtension);
-    for (const auto& file : files)
+    for (const auto& listed : files)
     {
-        const auto base = file.getFileNameWithoutExtension();
-        if (file.getFileName().startsWithChar('.') || !seen.insert(base).second)
+        const auto base = listed.getFileNameWithoutExtension();
+        const auto found = tq::findUserPresetFile(folder, base);
+        if (found.problem != tq::UserPresetFile::Problem::none || !seen.insert(base).second)
             continue;
-        list.push_back(tq::makeUserPresetEntry(file));
+        list.push_back(tq::makeUserPresetEntry(found.file));
     }
     return list;
 }
@@ -250,20 +254,19 @@ void TarquellProcessor::loadUserPreset(const juce::String& name)
 {
     const std::lock_guard lock(stateLock);
     freshInstance.store(false);
-    const auto file = tq::presetFileInFolder(getUserPresetFolder(), name);
-    if (file == juce::File())
+    const auto [file, problem, reason] = tq::findUserPresetFile(getUserPresetFolder(), name);
+    if (problem == tq::UserPresetFile::Problem::refusedName)
     {
-        logLine(tq::PluginLog::Warn,
-                "loadUserPreset: refusing a name that leads outside the preset folder '" +
-                    tq::printablePresetName(name) + "'");
-        setStatusMessage("Preset not found: " + name);
+        logLine(tq::PluginLog::Warn, "loadUserPreset: refusing '" + tq::printablePresetName(name) +
+                                         utf8("' \xe2\x80\x94 ") + reason);
+        setStatusMessage("Preset not found: " + tq::printablePresetName(name));
         return;
     }
 
     const auto path = file.getFullPathName();
-    if (!file.existsAsFile())
+    if (problem != tq::UserPresetFile::Problem::none)
     {
-        logLine(tq::PluginLog::Warn, "loadUserPreset: file not found '" + path + "'");
+        logLine(tq::PluginLog::Warn, "loadUserPreset: " + reason + " '" + path + "'");
         setStatusMessage("Preset not found: " + name);
         return;
     }
