@@ -182,23 +182,26 @@ void TarquellProcessor::loadPreset(int index)
         return;
     freshInstance.store(false);
 
+    // Which preset is loaded is published before the sound: the load moves
+    // the state generation last, and a view on another thread that sees the
+    // new generation must read the new name with it. A user preset's flag
+    // and name move with its sound, as a failed load leaves them as they were.
     const auto entry = presets[(size_t)index];
+    presetIndex = index;
+    setDisplayName({});
     if (entry.isFactory)
     {
+        isUserPreset = false;
+        setUserPresetName({});
         int size = 0;
         const auto* data = lookupEmbeddedResource(entry.resourceName.toRawUTF8(), size);
         if (data != nullptr && size > 0)
             loadPresetFromXml(juce::String::fromUTF8(data, size));
-        isUserPreset = false;
-        setUserPresetName({});
     }
     else
     {
         loadUserPreset(entry.fileBase);
     }
-
-    presetIndex = index;
-    setDisplayName({});
 }
 
 juce::File TarquellProcessor::getUserPresetFolder()
