@@ -2,7 +2,9 @@
 
 #include "core/base/StoredXml.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -46,8 +48,9 @@ std::pair<juce::File, juce::String> fileInFolderOrProblem(const juce::File& fold
         return { {}, "the name holds a path separator" };
     if (fileBase.containsChar(':'))
         return { {}, "the name holds a colon" };
-    if (replaceControlCharacters(fileBase, {}) != fileBase)
-        return { {}, "the name holds a control character" };
+    for (auto p = fileBase.getCharPointer(); !p.isEmpty();)
+        if (isControlCharacter(p.getAndAdvance()))
+            return { {}, "the name holds a control character" };
 
     const auto file = folder.getChildFile(fileBase + tq::presetFileExtension);
     if (!file.isAChildOf(folder))
@@ -124,8 +127,16 @@ UserPresetFile findUserPresetFile(const juce::File& folder, const juce::String& 
     const auto [file, refusal] = fileInFolderOrProblem(folder, fileBase);
     if (file == juce::File())
         return { file, Problem::refusedName, refusal };
-    if (file.existsAsFile())
-        return { file, Problem::none, {} };
+    // One look at what the name leads to, links followed: the preset list
+    // asks this of every file in the folder.
+    struct stat info;
+    const auto path = file.getFullPathName();
+    if (::stat(path.toRawUTF8(), &info) == 0)
+    {
+        if (!S_ISDIR(info.st_mode))
+            return { file, Problem::none, {} };
+        return { file, Problem::missing, "file not found" };
+    }
     // A link that leads nowhere (or round in a loop) is there, but nothing
     // can be read through it.
     if (file.isSymbolicLink())
@@ -182,6 +193,23 @@ PresetEntry makeUserPresetEntry(const juce::File& file)
         entry.author = xml->getStringAttribute("author");
     }
     return entry;
+}
+
+juce::StringArray presetFileNamesIn(const juce::File& folder)
+{
+    juce::StringArray names;
+    DIR* dir = ::opendir(folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr)
+        return names;
+    while (const auto* entry = ::readdir(dir))
+    {
+        // The bytes as they are, as JUCE's own listing reads a name.
+        const juce::String name(juce::CharPointer_UTF8(entry->d_name));
+        if (!name.startsWithChar('.') && name.endsWithIgnoreCase(presetFileExtension))
+            names.add(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 bool writePresetFile(const juce::XmlElement& xml, const juce::File& target, bool durable)

@@ -53,6 +53,12 @@ struct UserPresetFile
 };
 UserPresetFile findUserPresetFile(const juce::File& folder, const juce::String& fileBase);
 
+// The visible names in folder that end in the preset extension, in any case,
+// in the order the folder lists them. Names only: what each leads to is for
+// findUserPresetFile to tell, so the folder is read without a look at every
+// file.
+juce::StringArray presetFileNamesIn(const juce::File& folder);
+
 // The list entry of a factory preset, from its parsed XML and its resource.
 PresetEntry makeFactoryPresetEntry(const juce::XmlElement& xml, const juce::String& identifier,
                                    const juce::String& fileName);

@@ -146,17 +146,16 @@ std::vector<PresetEntry> TarquellProcessor::buildPresetList()
 
     std::sort(list.begin(), list.end(), comparePresetEntries);
 
-    // Only what the loader would load is listed, by its own rule: the folder
-    // listing also returns what cannot load (links to nothing, names the
-    // loader refuses, other cases of the extension). Hidden files are left
-    // out too: they are the temporary files of saves.
+    // Only what the loader would load is listed, by its own rule: a folder
+    // holds names that cannot load too (links to no file, names the loader
+    // refuses, other cases of the extension). Hidden files are left out:
+    // they are the temporary files of saves.
     std::set<juce::String> seen; // a library holds thousands: no linear lookups
     const auto folder = getUserPresetFolder();
-    const auto files = folder.findChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
-                                             juce::String("*") + tq::presetFileExtension);
-    for (const auto& listed : files)
+    const auto extensionLength = juce::String(tq::presetFileExtension).length();
+    for (const auto& name : tq::presetFileNamesIn(folder))
     {
-        const auto base = listed.getFileNameWithoutExtension();
+        const auto base = name.dropLastCharacters(extensionLength);
         const auto found = tq::findUserPresetFile(folder, base);
         if (found.problem != tq::UserPresetFile::Problem::none || !seen.insert(base).second)
             continue;
