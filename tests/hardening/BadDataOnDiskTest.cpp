@@ -240,8 +240,9 @@ TEST_F(BadDataOnDisk, UserPresetsThatAreNotTextAreListedButRefusedWithoutChangin
     close(descriptor);
 
     TarquellProcessor processor;
-    // Every file is listed (the folder is not); those that do not parse as User.
-    EXPECT_EQ((int)processor.presets.size(), numFactoryPresets + (int)files.size() + 2);
+    // Every file is listed, those that do not parse as User; the folder is
+    // not, nor the name that is not UTF-8, which no load can read.
+    EXPECT_EQ((int)processor.presets.size(), numFactoryPresets + (int)files.size() + 1);
 
     processor.apvts.getParameter("VOLUME")->setValueNotifyingHost(0.75f);
     for (int index = numFactoryPresets; index < (int)processor.presets.size(); ++index)

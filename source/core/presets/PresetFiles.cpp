@@ -2,8 +2,12 @@
 
 #include "core/base/StoredXml.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace
 {
@@ -25,6 +29,33 @@ juce::String replaceControlCharacters(const juce::String& text, const juce::Stri
         result += isControlCharacter(c) ? replacement : juce::String::charToString(c);
     }
     return result;
+}
+
+// The file a preset file base names inside folder, or an invalid File and why
+// the base could lead anywhere else.
+std::pair<juce::File, juce::String> fileInFolderOrProblem(const juce::File& folder,
+                                                          const juce::String& fileBase)
+{
+    if (fileBase.isEmpty())
+        return { {}, "the name is empty" };
+    // A folder listing takes a file name's bytes as they are: read as text,
+    // bytes that are not UTF-8 turn into other characters.
+    if (!juce::CharPointer_UTF8::isValidString(fileBase.toRawUTF8(), (int)fileBase.getNumBytesAsUTF8()))
+        return { {}, "the name is not UTF-8 text" };
+    if (fileBase.startsWithChar('.'))
+        return { {}, "the name starts with a dot" };
+    if (fileBase.containsAnyOf("/\\"))
+        return { {}, "the name holds a path separator" };
+    if (fileBase.containsChar(':'))
+        return { {}, "the name holds a colon" };
+    for (auto p = fileBase.getCharPointer(); !p.isEmpty();)
+        if (isControlCharacter(p.getAndAdvance()))
+            return { {}, "the name holds a control character" };
+
+    const auto file = folder.getChildFile(fileBase + tq::presetFileExtension);
+    if (!file.isAChildOf(folder))
+        return { {}, "the name leads outside the preset folder" };
+    return { file, {} };
 }
 
 bool isReservedDeviceName(const juce::String& legal)
@@ -87,14 +118,30 @@ juce::String makeLegalPresetFileName(const juce::String& name)
 
 juce::File presetFileInFolder(const juce::File& folder, const juce::String& fileBase)
 {
-    if (fileBase.isEmpty() || fileBase.startsWithChar('.') || fileBase.containsAnyOf("/\\:"))
-        return {};
+    return fileInFolderOrProblem(folder, fileBase).first;
+}
 
-    if (replaceControlCharacters(fileBase, {}) != fileBase)
-        return {};
-
-    const auto file = folder.getChildFile(fileBase + presetFileExtension);
-    return file.isAChildOf(folder) ? file : juce::File();
+UserPresetFile findUserPresetFile(const juce::File& folder, const juce::String& fileBase)
+{
+    using Problem = UserPresetFile::Problem;
+    const auto [file, refusal] = fileInFolderOrProblem(folder, fileBase);
+    if (file == juce::File())
+        return { file, Problem::refusedName, refusal };
+    // One look at what the name leads to, links followed: the preset list
+    // asks this of every file in the folder.
+    struct stat info;
+    const auto path = file.getFullPathName();
+    if (::stat(path.toRawUTF8(), &info) == 0)
+    {
+        if (!S_ISDIR(info.st_mode))
+            return { file, Problem::none, {} };
+        return { file, Problem::missing, "file not found" };
+    }
+    // A link that leads nowhere (or round in a loop) is there, but nothing
+    // can be read through it.
+    if (file.isSymbolicLink())
+        return { file, Problem::brokenLink, "link to no file" };
+    return { file, Problem::missing, "file not found" };
 }
 
 PresetEntry makeFactoryPresetEntry(const juce::XmlElement& xml, const juce::String& identifier,
@@ -146,6 +193,23 @@ PresetEntry makeUserPresetEntry(const juce::File& file)
         entry.author = xml->getStringAttribute("author");
     }
     return entry;
+}
+
+juce::StringArray presetFileNamesIn(const juce::File& folder)
+{
+    juce::StringArray names;
+    DIR* dir = ::opendir(folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr)
+        return names;
+    while (const auto* entry = ::readdir(dir))
+    {
+        // The bytes as they are, as JUCE's own listing reads a name.
+        const juce::String name(juce::CharPointer_UTF8(entry->d_name));
+        if (!name.startsWithChar('.') && name.endsWithIgnoreCase(presetFileExtension))
+            names.add(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 bool writePresetFile(const juce::XmlElement& xml, const juce::File& target, bool durable)

@@ -34,6 +34,31 @@ juce::String makeLegalPresetFileName(const juce::String& name);
 // that is not inside folder.
 juce::File presetFileInFolder(const juce::File& folder, const juce::String& fileBase);
 
+// The user preset file that loading a file base reads, or what keeps it from
+// being read. The loader refuses with the problem, and the preset list holds
+// only file bases without one, so that every listed preset can load.
+struct UserPresetFile
+{
+    enum class Problem
+    {
+        none,
+        refusedName, // file is invalid; the reason says why
+        missing,     // nothing at file: the reason is "file not found"
+        brokenLink   // a link at file leads to no file (dangling, or a loop)
+    };
+
+    juce::File file;
+    Problem problem = Problem::none;
+    juce::String reason; // for log lines, empty when there is no problem
+};
+UserPresetFile findUserPresetFile(const juce::File& folder, const juce::String& fileBase);
+
+// The visible names in folder that end in the preset extension, in any case,
+// in the order the folder lists them. Names only: what each leads to is for
+// findUserPresetFile to tell, so the folder is read without a look at every
+// file.
+juce::StringArray presetFileNamesIn(const juce::File& folder);
+
 // The list entry of a factory preset, from its parsed XML and its resource.
 PresetEntry makeFactoryPresetEntry(const juce::XmlElement& xml, const juce::String& identifier,
                                    const juce::String& fileName);

@@ -146,17 +146,20 @@ std::vector<PresetEntry> TarquellProcessor::buildPresetList()
 
     std::sort(list.begin(), list.end(), comparePresetEntries);
 
-    // Hidden files are left out: they are the temporary files of saves.
+    // Only what the loader would load is listed, by its own rule: a folder
+    // holds names that cannot load too (links to no file, names the loader
+    // refuses, other cases of the extension). Hidden files are left out:
+    // they are the temporary files of saves.
     std::set<juce::String> seen; // a library holds thousands: no linear lookups
-    const auto files =
-        getUserPresetFolder().findChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
-                                             juce::String("*") + tq::presetFileExtension);
-    for (const auto& file : files)
+    const auto folder = getUserPresetFolder();
+    const auto extensionLength = juce::String(tq::presetFileExtension).length();
+    for (const auto& name : tq::presetFileNamesIn(folder))
     {
-        const auto base = file.getFileNameWithoutExtension();
-        if (file.getFileName().startsWithChar('.') || !seen.insert(base).second)
+        const auto base = name.dropLastCharacters(extensionLength);
+        const auto found = tq::findUserPresetFile(folder, base);
+        if (found.problem != tq::UserPresetFile::Problem::none || !seen.insert(base).second)
             continue;
-        list.push_back(tq::makeUserPresetEntry(file));
+        list.push_back(tq::makeUserPresetEntry(found.file));
     }
     return list;
 }
@@ -178,23 +181,26 @@ void TarquellProcessor::loadPreset(int index)
         return;
     freshInstance.store(false);
 
+    // Which preset is loaded is published before the sound: the load moves
+    // the state generation last, and a view on another thread that sees the
+    // new generation must read the new name with it. A user preset's flag
+    // and name move with its sound, as a failed load leaves them as they were.
     const auto entry = presets[(size_t)index];
+    presetIndex = index;
+    setDisplayName({});
     if (entry.isFactory)
     {
+        isUserPreset = false;
+        setUserPresetName({});
         int size = 0;
         const auto* data = lookupEmbeddedResource(entry.resourceName.toRawUTF8(), size);
         if (data != nullptr && size > 0)
             loadPresetFromXml(juce::String::fromUTF8(data, size));
-        isUserPreset = false;
-        setUserPresetName({});
     }
     else
     {
         loadUserPreset(entry.fileBase);
     }
-
-    presetIndex = index;
-    setDisplayName({});
 }
 
 juce::File TarquellProcessor::getUserPresetFolder()
@@ -250,20 +256,19 @@ void TarquellProcessor::loadUserPreset(const juce::String& name)
 {
     const std::lock_guard lock(stateLock);
     freshInstance.store(false);
-    const auto file = tq::presetFileInFolder(getUserPresetFolder(), name);
-    if (file == juce::File())
+    const auto [file, problem, reason] = tq::findUserPresetFile(getUserPresetFolder(), name);
+    if (problem == tq::UserPresetFile::Problem::refusedName)
     {
-        logLine(tq::PluginLog::Warn,
-                "loadUserPreset: refusing a name that leads outside the preset folder '" +
-                    tq::printablePresetName(name) + "'");
-        setStatusMessage("Preset not found: " + name);
+        logLine(tq::PluginLog::Warn, "loadUserPreset: refusing '" + tq::printablePresetName(name) +
+                                         utf8("' \xe2\x80\x94 ") + reason);
+        setStatusMessage("Preset not found: " + tq::printablePresetName(name));
         return;
     }
 
     const auto path = file.getFullPathName();
-    if (!file.existsAsFile())
+    if (problem != tq::UserPresetFile::Problem::none)
     {
-        logLine(tq::PluginLog::Warn, "loadUserPreset: file not found '" + path + "'");
+        logLine(tq::PluginLog::Warn, "loadUserPreset: " + reason + " '" + path + "'");
         setStatusMessage("Preset not found: " + name);
         return;
     }
