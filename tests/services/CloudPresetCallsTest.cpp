@@ -169,6 +169,47 @@ TEST_F(CloudPresetCalls, DeleteLeavesATombstoneAndLogsOnlyRealFailures)
     EXPECT_EQ(service.requestsTo("DELETE", "/presets/..%2F..%2Fx").size(), 1);
 }
 
+TEST_F(CloudPresetCalls, DotUuidsStayInTheirOwnPathSegment)
+{
+    // "." and ".." would be dot segments: folded, they would send the PATCH
+    // and the DELETE (with the bearer token) to "/presets/" or "/".
+    const struct
+    {
+        const char* uuid;
+        const char* path;
+    } cases[] = { { ".", "/presets/%2E" }, { "..", "/presets/%2E%2E" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uuid);
+        service.control("/_control/reset");
+        presetFolder().deleteRecursively();
+        presetFolder().createDirectory();
+        writePreset("Dots", c.uuid);
+        service.setStoredPresets({ serverRecord(c.uuid, "Old name", "2025") });
+        LogTail log;
+        auto manager = makeManager();
+
+        manager->uploadPresetAsync(c.uuid); // 409, then the PATCH
+        ASSERT_TRUE(settle(*manager));
+        manager->deletePresetAsync(c.uuid);
+        ASSERT_TRUE(settle(*manager));
+
+        EXPECT_EQ(service.requestsTo("PATCH", c.path).size(), 1);
+        EXPECT_EQ(service.requestsTo("DELETE", c.path).size(), 1);
+        for (const auto& request : service.requests())
+            EXPECT_TRUE(request["path"].toString() == "/auth/token" ||
+                        request["path"].toString().startsWith("/presets"))
+                << request["path"].toString();
+        const auto stored = service.storedPresets();
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0]["name"].toString(), "Dots");
+        EXPECT_TRUE((bool)stored[0]["deleted"]);
+        EXPECT_TRUE(log.hasLineEndingWith("Uploaded preset " + juce::String(c.uuid)));
+        EXPECT_FALSE(log.newLines().joinIntoString("\n").contains("Cloud delete failed"));
+    }
+}
+
 TEST_F(CloudPresetCalls, SendReportsTheServiceTextsOnTheMessageThread)
 {
     auto manager = makeManager();
