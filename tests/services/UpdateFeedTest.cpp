@@ -130,6 +130,13 @@ TEST_F(UpdateFeed, FailedFetchesAndHostileBodiesOfferNothingAndLogOneLine)
                                               { "windowsUrl", "https://m.example/\"; touch pwned" } }) } }),
           "Update check: manifest rejected (malformed)" },
         { "oversized", jsonObject({ { "body", oversized } }), "Update check: manifest rejected (malformed)" },
+        // Nesting deep enough to overflow the stack of a recursive parser,
+        // also behind a string in single quotes that holds a double quote.
+        { "deep nesting", jsonObject({ { "repeat", "[" }, { "times", 65000 } }),
+          "Update check: manifest rejected (malformed)" },
+        { "deep nesting after a quote",
+          jsonObject({ { "body", "['\"'," + juce::String::repeatedString("[", 65000) } }),
+          "Update check: manifest rejected (malformed)" },
     };
 
     for (const auto& c : cases)
