@@ -119,6 +119,42 @@ TEST_F(CloudPresetCalls, TransientFailuresAreRetriedFiveTimesThenQueued)
     EXPECT_TRUE(log.hasLineEndingWith("Queued preset upload for later retry: " + uuidA));
 }
 
+TEST_F(CloudPresetCalls, AStatusWhoseTransferFailsIsATransientFailure)
+{
+    // A 201 whose transfer breaks off afterwards is no answer: the upload
+    // is retried and queued, never counted as done.
+    const struct
+    {
+        const char* what;
+        juce::var action;
+    } cases[] = {
+        { "body cut short", jsonObject({ { "status", 201 }, { "cutShort", "{\"ok\"" } }) },
+        { "headers beyond the client's limit",
+          jsonObject({ { "status", 201 },
+                       { "headers", 20 },
+                       { "headerValue", juce::String::repeatedString("a", 20000) } }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        service.control("/_control/reset");
+        tq::CloudPresetManager::removePendingUpload(uuidA);
+        writePreset("Pad A", uuidA);
+        service.script("POST /presets",
+                       juce::Array<juce::var>{ c.action, c.action, c.action, c.action, c.action });
+        LogTail log;
+        auto manager = makeManager();
+        manager->uploadPresetAsync(uuidA);
+        ASSERT_TRUE(settle(*manager));
+
+        EXPECT_EQ(service.requestsTo("POST", "/presets").size(), 5);
+        EXPECT_TRUE(log.hasLineEndingWith(juce::String::fromUTF8("(HTTP 0) \xe2\x80\x94 queued")));
+        EXPECT_FALSE(log.hasLineEndingWith("Uploaded preset " + uuidA));
+        EXPECT_EQ(tq::CloudPresetManager::loadPendingUploads(), juce::StringArray{ uuidA });
+    }
+}
+
 TEST_F(CloudPresetCalls, FinalStatusesDecideTheQueue)
 {
     writePreset("Pad A", uuidA);
