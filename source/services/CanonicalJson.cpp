@@ -103,31 +103,34 @@ void appendCanonical(juce::String& out, const juce::var& value)
     out << value.toString();
 }
 
+// JUCE's parser also takes strings in single quotes: a scan that knew only
+// double quotes would take the brackets after a '"' for string content and let
+// them reach the parser uncounted.
 bool nestsDeeperThan(const juce::String& text, int maxDepth)
 {
     int depth = 0;
-    bool inString = false;
+    juce::juce_wchar quote = 0; // the quote of the string the scan is in, else 0
     for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (inString)
+        if (quote != 0)
         {
             if (c == '\\' && !p.isEmpty())
                 p.getAndAdvance();
-            else if (c == '"')
-                inString = false;
+            else if (c == quote)
+                quote = 0;
             continue;
         }
 
-        if (c == '"')
-            inString = true;
+        if (c == '"' || c == '\'')
+            quote = c;
         else if (c == '[' || c == '{')
         {
             if (++depth > maxDepth)
                 return true;
         }
         else if (c == ']' || c == '}')
-            --depth;
+            depth = juce::jmax(0, depth - 1); // a stray closer opens no room for more
     }
     return false;
 }

@@ -41,6 +41,18 @@ juce::String uploadBodyFor(const juce::String& uuid, const juce::File& file, con
     object->setProperty("data", xml.toString());
     return requestJson(juce::var(object));
 }
+
+// The one path segment of a preset on the service. A uuid of "." or ".."
+// would be a dot segment, folded away by the URL rules (libcurl does so
+// before sending): the request and its bearer token would go to "/presets/"
+// or "/". Its dots are escaped so that it stays a segment of its own.
+juce::String presetPath(const juce::String& uuid)
+{
+    auto segment = juce::URL::addEscapeChars(uuid, false);
+    if (segment == "." || segment == "..")
+        segment = segment.replace(".", "%2E");
+    return "/presets/" + segment;
+}
 } // namespace
 
 CloudSession::CloudSession(const OnlineSettings& s, std::shared_ptr<AccountCredentialProvider> provider)
@@ -258,7 +270,7 @@ void CloudSession::uploadPreset(const juce::String& uuid)
     if (shuttingDown.load())
         return;
 
-    const auto patchPath = "/presets/" + juce::URL::addEscapeChars(uuid, false);
+    const auto patchPath = presetPath(uuid);
     auto sendOnce = [&](ApiResponse& response)
     {
         response = performRequestWithRetry("POST", "/presets", body);
@@ -301,7 +313,7 @@ void CloudSession::deletePresetRemote(const juce::String& uuid)
         return;
 
     ApiResponse response;
-    if (!requestWithAuthRetry("DELETE", "/presets/" + juce::URL::addEscapeChars(uuid, false), {}, response))
+    if (!requestWithAuthRetry("DELETE", presetPath(uuid), {}, response))
         return;
     if (response.statusCode != 204 && response.statusCode != 404)
         logLine(PluginLog::Warn,

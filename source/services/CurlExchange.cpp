@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <map>
+
 namespace tq
 {
 namespace
@@ -46,20 +48,29 @@ void CurlExchange::cancel()
 
 size_t CurlExchange::receiveHeader(char* data, size_t size, size_t count, void* self)
 {
-    auto& reply = static_cast<CurlExchange*>(self)->reply;
+    auto& exchange = *static_cast<CurlExchange*>(self);
     const auto bytes = size * count;
     const auto line = juce::String::fromUTF8(data, (int)bytes).trimEnd();
 
     // A status line starts a reply of its own (after an interim 100 Continue,
     // say): only the last reply's headers count.
     if (line.startsWith("HTTP/"))
-        reply.headers.clear();
+    {
+        exchange.headerFields.clear();
+        exchange.headerIndex.clear();
+    }
     else if (const int colon = line.indexOfChar(':'); colon > 0)
     {
         const auto name = line.substring(0, colon).trim();
-        const auto value = line.substring(colon + 1).trim();
-        const auto earlier = reply.headers.getValue(name, {});
-        reply.headers.set(name, earlier.isEmpty() ? value : earlier + "," + value);
+        const auto value = line.substring(colon + 1).trim().toStdString();
+        const auto [found, isNew] =
+            exchange.headerIndex.try_emplace(name.toLowerCase().toStdString(), exchange.headerFields.size());
+        if (isNew)
+            exchange.headerFields.emplace_back(name, value);
+        else if (auto& gathered = exchange.headerFields[found->second].second; gathered.empty())
+            gathered = value;
+        else
+            gathered.append(",").append(value);
     }
     return bytes;
 }
@@ -78,6 +89,13 @@ size_t CurlExchange::receiveBody(char* data, size_t size, size_t count, void* se
     // copy everything received so far at every piece.
     exchange.reply.body.append(data, bytes);
     return bytes;
+}
+
+bool CurlExchange::transferSucceeded(int curlResult) const
+{
+    // A body stopped by receiveBody for its size ends the transfer with a
+    // write error; the reply before it stands.
+    return curlResult == CURLE_OK || (curlResult == CURLE_WRITE_ERROR && reply.bodyTooLarge);
 }
 
 CurlExchange::Reply CurlExchange::run()
@@ -116,6 +134,9 @@ CurlExchange::Reply CurlExchange::run()
     if (method != (request.sendsBody ? "POST" : "GET"))
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
 
+    // The transfer's own result: a reply whose status line arrived can still
+    // fail after it, and is then no reply at all.
+    int result = -1;
     curl_multi_add_handle(multi, easy);
     for (int running = 1; running > 0 && !cancelled.load();)
     {
@@ -124,11 +145,15 @@ CurlExchange::Reply CurlExchange::run()
         if (running > 0)
             curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
+    int queued = 0;
+    while (const auto* message = curl_multi_info_read(multi, &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+            result = (int)message->data.result;
     curl_multi_remove_handle(multi, easy);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headerList);
 
-    if (cancelled.load())
+    if (cancelled.load() || !transferSucceeded(result))
         return {};
 
     long status = 0;
@@ -136,6 +161,11 @@ CurlExchange::Reply CurlExchange::run()
     reply.statusCode = (int)status;
     if (reply.bodyTooLarge)
         reply.body.clear();
+
+    std::map<juce::String, juce::String> fields;
+    for (const auto& [name, value] : headerFields)
+        fields.emplace(name, juce::String::fromUTF8(value.data(), (int)value.size()));
+    reply.headers.addMap(fields);
 
     char* target = nullptr;
     if (isRedirectStatus(status) && curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK &&

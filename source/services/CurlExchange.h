@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tq
 {
@@ -34,7 +37,7 @@ public:
     {
         int statusCode = 0;                    // 0 when no reply arrived
         juce::StringPairArray headers{ true }; // the final reply's, names ignoring case
-        std::string body;                      // what arrived, even when the transfer broke off
+        std::string body;                      // the whole body of a reply that arrived
         bool bodyTooLarge = false;             // the body passed maxBodyBytes and was dropped
         juce::String redirectUrl;              // the absolute target of a redirect reply
     };
@@ -42,8 +45,12 @@ public:
     explicit CurlExchange(Request request);
     ~CurlExchange();
 
-    // Blocks until the reply is read, the transfer fails or cancel is called
-    // (then the status is 0 and the body empty). Once per exchange.
+    // Blocks until the reply is read, the transfer fails or cancel is called.
+    // A transfer that fails, even after the status line arrived (the
+    // connection lost within the body, headers beyond libcurl's limit), is no
+    // reply: status 0, no headers, an empty body. Only a body dropped for
+    // passing maxBodyBytes keeps the status that came before it. Once per
+    // exchange.
     Reply run();
 
     // Any thread: ends run at once.
@@ -52,9 +59,17 @@ public:
 private:
     static size_t receiveHeader(char* data, size_t size, size_t count, void* self);
     static size_t receiveBody(char* data, size_t size, size_t count, void* self);
+    bool transferSucceeded(int curlResult) const;
 
     const Request request;
     Reply reply;
+
+    // The header lines as they arrive, each name once (a repeated one gathers
+    // its values), found through a map by its lower-case name: a reply of
+    // thousands of headers costs time in proportion to its size. They become
+    // reply.headers when the transfer ends well.
+    std::vector<std::pair<juce::String, std::string>> headerFields;
+    std::unordered_map<std::string, size_t> headerIndex;
     void* multi = nullptr;
     void* easy = nullptr;
     std::atomic<bool> cancelled{ false };

@@ -1,5 +1,6 @@
 // Version texts and the update manifest: outside input, checked strictly.
 
+#include "services/CanonicalJson.h"
 #include "services/LinkLauncher.h"
 #include "services/UpdateChecker.h"
 
@@ -75,8 +76,11 @@ std::optional<UpdateChecker::UpdateInfo> UpdateChecker::parseManifest(const juce
     if (text.getNumBytesAsUTF8() > (size_t)maxManifestBytes)
         return std::nullopt;
 
-    juce::var manifest;
-    if (juce::JSON::parse(text, manifest).failed() || !manifest.isObject())
+    // Any host the feed redirects to can serve it: read like the service's
+    // replies, so that deep nesting is refused instead of overflowing the
+    // stack in JUCE's recursive parser.
+    const auto manifest = parseJsonFromService(text);
+    if (!manifest.isObject())
         return std::nullopt;
 
     const auto version = textField(manifest, "version");

@@ -1,5 +1,6 @@
 // The update checker's small state file and the 24-hour rule.
 
+#include "services/CanonicalJson.h"
 #include "services/UpdateChecker.h"
 
 #include <cmath>
@@ -51,8 +52,10 @@ UpdateChecker::State UpdateChecker::readStateFile(const juce::File& file)
         !juce::CharPointer_UTF8::isValidString(text, (int)bytes.getSize()))
         return state;
 
-    juce::var parsed;
-    if (juce::JSON::parse(bytes.toString(), parsed).failed() || !parsed.isObject())
+    // Read with the depth limit of the service replies: a damaged file of
+    // nothing but "[" would overflow the stack in JUCE's recursive parser.
+    const auto parsed = parseJsonFromService(bytes.toString());
+    if (!parsed.isObject())
         return state;
 
     state.lastCheckMs = integerOf(parsed["lastCheckMs"]);

@@ -119,6 +119,42 @@ TEST_F(CloudPresetCalls, TransientFailuresAreRetriedFiveTimesThenQueued)
     EXPECT_TRUE(log.hasLineEndingWith("Queued preset upload for later retry: " + uuidA));
 }
 
+TEST_F(CloudPresetCalls, AStatusWhoseTransferFailsIsATransientFailure)
+{
+    // A 201 whose transfer breaks off afterwards is no answer: the upload
+    // is retried and queued, never counted as done.
+    const struct
+    {
+        const char* what;
+        juce::var action;
+    } cases[] = {
+        { "body cut short", jsonObject({ { "status", 201 }, { "cutShort", "{\"ok\"" } }) },
+        { "headers beyond the client's limit",
+          jsonObject({ { "status", 201 },
+                       { "headers", 20 },
+                       { "headerValue", juce::String::repeatedString("a", 20000) } }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        service.control("/_control/reset");
+        tq::CloudPresetManager::removePendingUpload(uuidA);
+        writePreset("Pad A", uuidA);
+        service.script("POST /presets",
+                       juce::Array<juce::var>{ c.action, c.action, c.action, c.action, c.action });
+        LogTail log;
+        auto manager = makeManager();
+        manager->uploadPresetAsync(uuidA);
+        ASSERT_TRUE(settle(*manager));
+
+        EXPECT_EQ(service.requestsTo("POST", "/presets").size(), 5);
+        EXPECT_TRUE(log.hasLineEndingWith(juce::String::fromUTF8("(HTTP 0) \xe2\x80\x94 queued")));
+        EXPECT_FALSE(log.hasLineEndingWith("Uploaded preset " + uuidA));
+        EXPECT_EQ(tq::CloudPresetManager::loadPendingUploads(), juce::StringArray{ uuidA });
+    }
+}
+
 TEST_F(CloudPresetCalls, FinalStatusesDecideTheQueue)
 {
     writePreset("Pad A", uuidA);
@@ -167,6 +203,47 @@ TEST_F(CloudPresetCalls, DeleteLeavesATombstoneAndLogsOnlyRealFailures)
     ASSERT_TRUE(settle(*manager));
     EXPECT_EQ(tq::CloudPresetManager::loadDeletionTombstones().size(), 4);
     EXPECT_EQ(service.requestsTo("DELETE", "/presets/..%2F..%2Fx").size(), 1);
+}
+
+TEST_F(CloudPresetCalls, DotUuidsStayInTheirOwnPathSegment)
+{
+    // "." and ".." would be dot segments: folded, they would send the PATCH
+    // and the DELETE (with the bearer token) to "/presets/" or "/".
+    const struct
+    {
+        const char* uuid;
+        const char* path;
+    } cases[] = { { ".", "/presets/%2E" }, { "..", "/presets/%2E%2E" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uuid);
+        service.control("/_control/reset");
+        presetFolder().deleteRecursively();
+        presetFolder().createDirectory();
+        writePreset("Dots", c.uuid);
+        service.setStoredPresets({ serverRecord(c.uuid, "Old name", "2025") });
+        LogTail log;
+        auto manager = makeManager();
+
+        manager->uploadPresetAsync(c.uuid); // 409, then the PATCH
+        ASSERT_TRUE(settle(*manager));
+        manager->deletePresetAsync(c.uuid);
+        ASSERT_TRUE(settle(*manager));
+
+        EXPECT_EQ(service.requestsTo("PATCH", c.path).size(), 1);
+        EXPECT_EQ(service.requestsTo("DELETE", c.path).size(), 1);
+        for (const auto& request : service.requests())
+            EXPECT_TRUE(request["path"].toString() == "/auth/token" ||
+                        request["path"].toString().startsWith("/presets"))
+                << request["path"].toString();
+        const auto stored = service.storedPresets();
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0]["name"].toString(), "Dots");
+        EXPECT_TRUE((bool)stored[0]["deleted"]);
+        EXPECT_TRUE(log.hasLineEndingWith("Uploaded preset " + juce::String(c.uuid)));
+        EXPECT_FALSE(log.newLines().joinIntoString("\n").contains("Cloud delete failed"));
+    }
 }
 
 TEST_F(CloudPresetCalls, SendReportsTheServiceTextsOnTheMessageThread)

@@ -58,6 +58,9 @@ TEST(ServiceJson, RefusesNestingThatWouldExhaustTheParser)
     EXPECT_TRUE(tq::parseJsonFromService(juce::String::repeatedString("[", 5'000'000)).isVoid());
     EXPECT_TRUE(tq::parseJsonFromService("{\"a\": [1, 2").isVoid());
     EXPECT_TRUE(tq::parseJsonFromService(R"({"a": "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["})").isObject());
+    // JUCE's parser reads strings in single quotes too.
+    EXPECT_TRUE(tq::parseJsonFromService("['\"', " + juce::String::repeatedString("[", 5'000'000)).isVoid());
+    EXPECT_TRUE(tq::parseJsonFromService(R"(['[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[', "'"])").isArray());
 }
 
 TEST(RequestSigning, HmacAndHashMatchPublishedVectors)

@@ -41,6 +41,20 @@ TEST(SignedApiClient, SignedRequestIsAcceptedAndCarriesExactlyTheSignedText)
     EXPECT_FALSE(signature.containsAnyOf("\r\n"));
 }
 
+TEST(SignedApiClient, DateIsFoundBehindThousandsOfHeaders)
+{
+    FakePresetService service;
+    ASSERT_TRUE(service.isRunning());
+    service.configure(jsonObject({ { "skewMs", 600000 }, { "datePosition", "last" } }));
+    service.script("POST /auth/token",
+                   juce::Array<juce::var>{ jsonObject({ { "status", 403 }, { "headers", 10000 } }) });
+    tq::SignedApiClient client(service.settings());
+
+    EXPECT_EQ(client.postJson("/auth/token", tokenBody()).statusCode, 200);
+    EXPECT_EQ(service.requestsTo("POST", "/auth/token").size(), 2);
+    EXPECT_NEAR((double)client.clockOffsetMs.load(), 600000.0, 2000.0);
+}
+
 TEST(SignedApiClient, WrongSecretIsRefusedWithoutResend)
 {
     FakePresetService service;

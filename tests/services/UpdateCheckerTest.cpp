@@ -18,6 +18,11 @@ juce::MemoryBlock bytesOf(const char (&text)[size])
     return juce::MemoryBlock(text, size - 1);
 }
 
+juce::MemoryBlock textBytes(const juce::String& text)
+{
+    return juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
 // A checker on a state file of its own, with a clock the test moves and no feed.
 class UpdateCheckerRig : public ::testing::Test
 {
@@ -227,6 +232,9 @@ TEST_F(UpdateCheckerRig, UnreadableStateFilesReadAsFreshAndAreWrittenBackWhole)
         { "a NUL inside", bytesOf("{\"lastCheckMs\": 5}\0{") },
         { "not an object", bytesOf("[1, 2]") },
         { "wrong types", bytesOf("{\"lastCheckMs\": \"5\", \"skippedVersion\": 2}") },
+        { "nested too deep",
+          textBytes("{\"lastCheckMs\": 5, \"x\": " +
+                    juce::String::repeatedString("[", (int)UpdateChecker::maxStateFileBytes - 32)) },
     };
     for (const auto& c : cases)
     {

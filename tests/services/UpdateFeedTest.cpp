@@ -117,6 +117,9 @@ TEST_F(UpdateFeed, FailedFetchesAndHostileBodiesOfferNothingAndLogOneLine)
         { "empty 200", jsonObject({ { "status", 200 }, { "body", "" } }),
           "Update check: no manifest (HTTP 200)" },
         { "timeout", jsonObject({ { "stall", 4.0 } }), "Update check: no manifest (HTTP 0)" },
+        { "cut short",
+          jsonObject({ { "cutShort", R"({"version": "9.0", "windowsUrl": "https://m.example/d"})" } }),
+          "Update check: no manifest (HTTP 0)" },
         { "not JSON", jsonObject({ { "body", "<html>hello</html>" } }),
           "Update check: manifest rejected (malformed)" },
         { "no link", jsonObject({ { "json", jsonObject({ { "version", 3 } }) } }),
@@ -130,6 +133,13 @@ TEST_F(UpdateFeed, FailedFetchesAndHostileBodiesOfferNothingAndLogOneLine)
                                               { "windowsUrl", "https://m.example/\"; touch pwned" } }) } }),
           "Update check: manifest rejected (malformed)" },
         { "oversized", jsonObject({ { "body", oversized } }), "Update check: manifest rejected (malformed)" },
+        // Nesting deep enough to overflow the stack of a recursive parser,
+        // also behind a string in single quotes that holds a double quote.
+        { "deep nesting", jsonObject({ { "repeat", "[" }, { "times", 65000 } }),
+          "Update check: manifest rejected (malformed)" },
+        { "deep nesting after a quote",
+          jsonObject({ { "body", "['\"'," + juce::String::repeatedString("[", 65000) } }),
+          "Update check: manifest rejected (malformed)" },
     };
 
     for (const auto& c : cases)

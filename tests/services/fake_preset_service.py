@@ -5,8 +5,8 @@ Listens on 127.0.0.1 at a free port (written to --port-file once it listens),
 over TLS when given a certificate. It checks request signatures and their time
 window, issues tokens with an expiry, refuses bad bearer tokens with 401, keeps
 presets in memory, and can be told per route to answer with scripted statuses,
-bodies, redirects, stalls or dropped connections, and where among its reply
-headers the Date header stands. Request bodies are parsed as strict JSON. It
+bodies, redirects, many headers, stalls, dropped connections or bodies cut
+short, and where among its reply headers the Date header stands. Request bodies are parsed as strict JSON. It
 also serves the update manifest that a test configures. Everything it
 receives is recorded.
 Tests steer it through the /_control routes (plain JSON, no auth).
@@ -169,6 +169,17 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(action["stallAfterHeaders"])
             self.close_connection = True
             return True
+        if "cutShort" in action:
+            # The status line, headers and the start of the body, then the
+            # connection closes long before the Content-Length it announced.
+            data = action["cutShort"].encode()
+            self.send_response(action.get("status", 200))
+            self.send_header("Content-Length", str(len(data) + 1000))
+            self.end_headers()
+            self.wfile.write(data)
+            self.wfile.flush()
+            self.close_connection = True
+            return True
         body = action.get("body", "")
         if "json" in action:
             body = json.dumps(action["json"])
@@ -177,6 +188,8 @@ class Handler(BaseHTTPRequestHandler):
         if "skewMs" in action:
             STATE.skew_ms = action["skewMs"]
         headers = [("Location", action["location"])] if "location" in action else []
+        # Many distinct headers ("headers": how many, "headerValue": each one's value).
+        headers += [("X-%d" % i, action.get("headerValue", "x")) for i in range(action.get("headers", 0))]
         self.reply(action.get("status", 200), body, headers=headers)
         return True
 
