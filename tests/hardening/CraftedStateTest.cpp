@@ -177,8 +177,7 @@ TEST(StoredXmlText, CdataSectionsAndCommentsKeepTheirText)
 TEST_F(CraftedStateLoads, AttributesAndEntriesBeyondTheLimitsAreDroppedWithOneWarning)
 {
     const std::pair<const char*, juce::String> cases[] = {
-        { "unknown attributes on the root",
-          CraftedStates::withUnknownAttributes(valid, tq::maxStoredAttributes + 5000) },
+        { "unknown attributes on the root", CraftedStates::withUnknownAttributes(valid, 5000) },
         { "entries of one parameter",
           CraftedStates::withDuplicateEntries(valid, tq::maxStoredChildElements + 10) },
     };
@@ -197,7 +196,7 @@ TEST_F(CraftedStateLoads, AttributesAndEntriesBeyondTheLimitsAreDroppedWithOneWa
         processor.getStateInformation(saved);
         const auto savedXml = tq::parseStoredXmlBlob(saved.getData(), (int)saved.getSize());
         ASSERT_NE(savedXml, nullptr);
-        EXPECT_LE(savedXml->getNumAttributes(), tq::maxStoredAttributes);
+        EXPECT_LE(savedXml->getNumAttributes(), tq::maxStoredElementAttributes);
         EXPECT_LE(savedXml->getNumChildElements(), tq::maxStoredChildElements);
         EXPECT_TRUE(tq::test::findInsaneValue(processor).isEmpty());
     }

@@ -190,6 +190,7 @@ std::optional<PreparedXml> prepareStoredXml(const juce::String& xmlText)
     XmlReadLimits limits;
     limits.maxDepth = maxStoredXmlDepth;
     limits.maxAttributes = maxStoredAttributes;
+    limits.maxElementAttributes = maxStoredElementAttributes;
     limits.maxChildElements = maxStoredChildElements;
     const auto plan = planXmlRead(text, limits);
     if (!plan.safe)

@@ -19,11 +19,12 @@ constexpr int maxStoredXmlDepth = 32;
 // JUCE looks attributes up one by one along a list when it writes an element,
 // and the parameter tree looks its entries up the same way for each
 // parameter: a state with hundreds of thousands of either takes minutes to
-// save or load. A state or preset of this plug-in holds a few hundred
-// attributes and about three hundred entries; what lies beyond these limits
-// is dropped.
-constexpr int maxStoredAttributes = 8192;    // in the whole text
-constexpr int maxStoredChildElements = 4096; // in each element
+// save or load. A state or preset of this plug-in holds about thirty
+// attributes on its root, two on each entry and about three hundred entries;
+// what lies beyond these limits is dropped.
+constexpr int maxStoredAttributes = 8192;       // in the whole text
+constexpr int maxStoredElementAttributes = 256; // on each element
+constexpr int maxStoredChildElements = 4096;    // in each element
 
 // XML text as it goes to JUCE's reader: valid UTF-8 (text that is not is read
 // the way JUCE reads such files, as Windows-1252), no document type

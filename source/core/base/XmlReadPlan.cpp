@@ -276,7 +276,7 @@ private:
             return Tag::failed;
         input = nameEnd;
 
-        for (;;)
+        for (int own = 0;;)
         {
             const auto attributeStart = input;
             skipNextWhiteSpace();
@@ -303,7 +303,7 @@ private:
                 return Tag::closed;
 
             readQuotedString();
-            if (!cutWhole && ++attributes > limits.maxAttributes)
+            if (!cutWhole && (++own > limits.maxElementAttributes || ++attributes > limits.maxAttributes))
                 cut(attributeStart, plan.cutAttributes);
         }
     }

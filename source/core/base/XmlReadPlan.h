@@ -17,9 +17,10 @@ namespace tq
 // step, without recursing and without building anything.
 struct XmlReadLimits
 {
-    int maxDepth = 32;           // nesting of elements, counted conservatively
-    int maxAttributes = 8192;    // in the whole text; later ones are cut
-    int maxChildElements = 4096; // per element; later ones are cut
+    int maxDepth = 32;              // nesting of elements, counted conservatively
+    int maxAttributes = 8192;       // in the whole text; later ones are cut
+    int maxElementAttributes = 256; // on one element; later ones are cut
+    int maxChildElements = 4096;    // per element; later ones are cut
 };
 
 struct XmlReadPlan
