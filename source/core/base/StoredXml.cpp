@@ -3,6 +3,8 @@
 #include "core/base/PluginLog.h"
 #include "core/base/XmlReadPlan.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -140,6 +142,13 @@ bool isStrictUtf8(const unsigned char* p, size_t size)
 {
     for (size_t i = 0; i < size;)
     {
+        // Runs of ASCII, most of any state, eight bytes at a time.
+        std::uint64_t eight = 0;
+        if (i + 8 <= size && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0))
+        {
+            i += 8;
+            continue;
+        }
         const unsigned c = p[i];
         if (c < 0x80)
         {
@@ -176,6 +185,15 @@ juce::String asValidText(const char* bytes, size_t size)
     for (size_t i = 0; i < size; ++i)
         unicode[i] = juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage((juce::uint8)bytes[i]);
     return juce::String(juce::CharPointer_UTF32(unicode.data()));
+}
+// Whether JUCE reads a start tag found by the search below as that one tag
+// with few attributes: it can read past the tag's end only through an entity
+// (whose name runs to the next ';'), or a comment or instruction inside the
+// tag, and the tags the plug-in writes hold none.
+bool readsAsOneTag(std::string_view tag)
+{
+    return tag.find('&') == std::string_view::npos && tag.find('<', 1) == std::string_view::npos &&
+           std::count(tag.begin(), tag.end(), '=') <= maxStoredElementAttributes;
 }
 } // namespace
 
@@ -264,9 +282,12 @@ std::unique_ptr<juce::XmlElement> parseStoredXmlRootTag(const char* data, size_t
                 if (tag.back() != '/')
                     tag += '/';
                 tag += '>';
+                const auto text = asValidText(tag.data(), tag.size());
+                if (readsAsOneTag(tag))
+                    return juce::parseXML(text);
                 // Through the same checks: JUCE need not end the tag where
                 // this search does.
-                const auto prepared = prepareStoredXml(asValidText(tag.data(), tag.size()));
+                const auto prepared = prepareStoredXml(text);
                 return prepared.has_value() ? juce::parseXML(prepared->text) : nullptr;
             }
         }
