@@ -37,8 +37,15 @@ float splineAt(const std::vector<CurvePoint>& curve, float x)
         return 0.5f;
 
     x = clamp01(x);
-    const int k =
-        findSegment(curve, [x](const CurvePoint& a, const CurvePoint& b) { return a.x <= x && x <= b.x; });
+    // The first segment that holds x, found by halving: fitting asks this for
+    // every segment, and a search from the start made long curves quadratic.
+    // The points are sorted by x, so the first point from 1 on at or after x
+    // ends that segment, and no earlier segment can hold x.
+    const auto after = std::lower_bound(curve.begin() + 1, curve.end(), x,
+                                        [](const CurvePoint& p, float v) { return p.x < v; });
+    int k = (int)(after - curve.begin()) - 1;
+    if (k > count - 3 || curve[(size_t)k].x > x)
+        k = count - 2;
 
     const float width = curve[(size_t)k + 1].x - curve[(size_t)k].x;
     const float r = clamp01(width > 1e-6f ? (x - curve[(size_t)k].x) / width : 0.0f);

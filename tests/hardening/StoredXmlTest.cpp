@@ -29,7 +29,10 @@ struct DepthCase
     bool tooDeep;
 };
 
-TEST(StoredXml, NestingDepthIsJudgedOnTagsAloneWithoutParsing)
+// Depth is counted on the text as JUCE's reader will read it, without
+// parsing; every '<' that the reader takes for something other than an
+// element counts as a level as well.
+TEST(StoredXml, NestingDepthIsJudgedWithoutParsing)
 {
     const auto atLimit = "<R>" + nested(tq::maxStoredXmlDepth - 1, true) + "</R>";
     const auto overLimit = "<R>" + nested(tq::maxStoredXmlDepth, true) + "</R>";
@@ -41,17 +44,20 @@ TEST(StoredXml, NestingDepthIsJudgedOnTagsAloneWithoutParsing)
         { "over the limit but never closed", nested(tq::maxStoredXmlDepth + 1, false), true },
         { "siblings are not depth", "<R>" + juce::String::repeatedString("<A></A><B/>", 5000) + "</R>",
           false },
-        { "self-closing tags with slashes and brackets in values",
-          "<R>" + juce::String::repeatedString("<A v=\"a/>b\" w='<c>'/>", 100) + "</R>", false },
-        { "tags inside comments, CDATA and declarations",
-          "<?xml version=\"1.0\"?><!DOCTYPE R><R><!-- " + nested(100, false) + " --><![CDATA[" +
-              nested(100, false) + "]]></R>",
-          false },
+        { "self-closing tags with slashes and '>' in values",
+          "<R>" + juce::String::repeatedString("<A v=\"a/>b\" w='c>'/>", 100) + "</R>", false },
+        { "'<' in values", "<R>" + juce::String::repeatedString("<A w='<c>'/>", 100) + "</R>", true },
+        { "tags inside a comment", "<?xml version=\"1.0\"?><R><!-- " + nested(100, false) + " --></R>",
+          true },
+        { "tags inside CDATA", "<R><![CDATA[" + nested(100, false) + "]]></R>", true },
+        { "tags inside an instruction before the root", "<?x " + nested(100, false) + "?><R/>", true },
+        { "a few tags inside a comment and a declaration",
+          "<?xml version=\"1.0\"?><!DOCTYPE R><R><!-- <N><N> --></R>", false },
         { "unterminated everything", "<R a=\"<<<<", false },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ(tq::nestsDeeperThan(c.text, tq::maxStoredXmlDepth), c.tooDeep) << c.what;
+        EXPECT_EQ(!tq::prepareStoredXml(c.text).has_value(), c.tooDeep) << c.what;
 }
 
 TEST(StoredXml, TheRootTagAloneIsReadWithoutTheContent)

@@ -1,8 +1,14 @@
 #include "core/base/StoredXml.h"
 
+#include "core/base/PluginLog.h"
+#include "core/base/XmlReadPlan.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tq
 {
@@ -30,32 +36,6 @@ void skipPast(Chars& p, const char* terminator)
         }
         ++p;
     }
-}
-
-// Moves p past the '>' that closes the tag it is in, stepping over quoted
-// attribute values; true when the tag closed itself with "/>".
-bool skipTag(Chars& p)
-{
-    juce::juce_wchar quote = 0, previous = 0;
-    while (!p.isEmpty())
-    {
-        const auto c = p.getAndAdvance();
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '>')
-        {
-            return previous == '/';
-        }
-        previous = c;
-    }
-    return false;
 }
 
 // Moves p past white space, comments and processing instructions, which JUCE's
@@ -106,7 +86,9 @@ void skipDoctype(Chars& p)
 // formats use neither, so the declaration goes (entities other than XML's own
 // are then left unexpanded) and every "<?" after the prolog is written as
 // "&lt;?": still the same characters inside a quoted value, plain text among
-// the elements.
+// the elements. CDATA sections and comments keep their text as it is; where
+// this reading of the text and JUCE's differ, the read plan finds the
+// instruction that is left and refuses the text.
 juce::String withoutDoctypeOrInnerInstructions(const juce::String& text)
 {
     auto p = text.getCharPointer();
@@ -121,66 +103,148 @@ juce::String withoutDoctypeOrInnerInstructions(const juce::String& text)
     if (doctypeStart == p && body.find("<?") == std::string_view::npos)
         return text;
 
-    // Rebuilt as bytes in one pass: JUCE's strings copy a string built from a
-    // bare pointer into room sized by re-encoding its characters, which an
-    // overlong UTF-8 sequence (valid to JUCE) overruns.
+    // Rebuilt as bytes in one pass (the text is valid UTF-8, in which no byte
+    // of a longer sequence is ASCII).
     const char* const start = text.toRawUTF8();
     std::string result(start, (size_t)(doctypeStart.getAddress() - start));
     result.reserve(result.size() + body.size());
     for (size_t at = 0;;)
     {
-        const auto next = body.find("<?", at);
+        const auto next = body.find('<', at);
         result.append(body.substr(at, next - at));
         if (next == std::string_view::npos)
             break;
-        result += "&lt;?";
-        at = next + 2;
+
+        const auto rest = body.substr(next);
+        const char* keptUpTo = rest.compare(0, 4, "<!--") == 0        ? "-->"
+                               : rest.compare(0, 9, "<![CDATA[") == 0 ? "]]>"
+                                                                      : nullptr;
+        if (keptUpTo != nullptr)
+        {
+            const auto close = body.find(keptUpTo, next + 4);
+            at = close == std::string_view::npos ? body.size() : close + 3;
+            result.append(body.substr(next, at - next));
+        }
+        else
+        {
+            result += rest.compare(0, 2, "<?") == 0 ? "&lt;" : "<";
+            at = next + 1;
+        }
     }
     return juce::String::fromUTF8(result.data(), (int)result.size());
 }
 
+// Whether bytes are UTF-8 as the standard defines it: no overlong forms, no
+// surrogates, nothing above U+10FFFF, nothing cut off. JUCE's own check lets
+// overlong forms pass and its reader decodes them, so "\xC0\xBC" would be a
+// '<' to the reader that no byte search sees.
+bool isStrictUtf8(const unsigned char* p, size_t size)
+{
+    for (size_t i = 0; i < size;)
+    {
+        // Runs of ASCII, most of any state, eight bytes at a time.
+        std::uint64_t eight = 0;
+        if (i + 8 <= size && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0))
+        {
+            i += 8;
+            continue;
+        }
+        const unsigned c = p[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        const size_t length = c >= 0xc2 && c <= 0xdf   ? 2
+                              : c >= 0xe0 && c <= 0xef ? 3
+                              : c >= 0xf0 && c <= 0xf4 ? 4
+                                                       : 0;
+        if (length == 0 || i + length > size)
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((p[i + k] & 0xc0) != 0x80)
+                return false;
+        const unsigned second = p[i + 1];
+        if ((c == 0xe0 && second < 0xa0) || (c == 0xed && second > 0x9f) || (c == 0xf0 && second < 0x90) ||
+            (c == 0xf4 && second > 0x8f))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// Text from bytes: UTF-8 when they are strictly that, else Windows-1252 as
+// JUCE reads files that are not UTF-8. Either way only valid UTF-8 reaches
+// JUCE's strings and reader.
 juce::String asValidText(const char* bytes, size_t size)
 {
-    return juce::CharPointer_UTF8::isValidString(bytes, (int)size)
-               ? juce::String::fromUTF8(bytes, (int)size)
-               : juce::String::createStringFromData(bytes, (int)size);
+    if (isStrictUtf8(reinterpret_cast<const unsigned char*>(bytes), size))
+        return juce::String::fromUTF8(bytes, (int)size);
+
+    std::vector<juce::juce_wchar> unicode(size + 1, 0);
+    for (size_t i = 0; i < size; ++i)
+        unicode[i] = juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage((juce::uint8)bytes[i]);
+    return juce::String(juce::CharPointer_UTF32(unicode.data()));
+}
+// Whether JUCE reads a start tag found by the search below as that one tag
+// with few attributes: it can read past the tag's end only through an entity
+// (whose name runs to the next ';'), or a comment or instruction inside the
+// tag, and the tags the plug-in writes hold none.
+bool readsAsOneTag(std::string_view tag)
+{
+    return tag.find('&') == std::string_view::npos && tag.find('<', 1) == std::string_view::npos &&
+           std::count(tag.begin(), tag.end(), '=') <= maxStoredElementAttributes;
 }
 } // namespace
 
-bool nestsDeeperThan(const juce::String& xmlText, int maxDepth)
-{
-    int depth = 0;
-    for (auto p = xmlText.getCharPointer(); !p.isEmpty();)
-    {
-        if (p.getAndAdvance() != '<')
-            continue;
-
-        if (startsWith(p, "!--"))
-            skipPast(p, "-->");
-        else if (startsWith(p, "![CDATA["))
-            skipPast(p, "]]>");
-        else if (*p == '!' || *p == '?')
-            skipPast(p, ">");
-        else if (*p == '/')
-        {
-            skipPast(p, ">");
-            depth = juce::jmax(0, depth - 1);
-        }
-        else if (!skipTag(p) && ++depth > maxDepth)
-            return true;
-    }
-    return false;
-}
-
-std::unique_ptr<juce::XmlElement> parseStoredXml(const juce::String& xmlText)
+std::optional<PreparedXml> prepareStoredXml(const juce::String& xmlText)
 {
     const auto* bytes = xmlText.toRawUTF8();
     const auto size = std::strlen(bytes);
-    const auto text =
-        juce::CharPointer_UTF8::isValidString(bytes, (int)size) ? xmlText : asValidText(bytes, size);
-    if (nestsDeeperThan(text, maxStoredXmlDepth))
+    const auto text = withoutDoctypeOrInnerInstructions(
+        isStrictUtf8(reinterpret_cast<const unsigned char*>(bytes), size) ? xmlText
+                                                                          : asValidText(bytes, size));
+
+    XmlReadLimits limits;
+    limits.maxDepth = maxStoredXmlDepth;
+    limits.maxAttributes = maxStoredAttributes;
+    limits.maxElementAttributes = maxStoredElementAttributes;
+    limits.maxChildElements = maxStoredChildElements;
+    const auto plan = planXmlRead(text, limits);
+    if (!plan.safe)
+        return std::nullopt;
+
+    PreparedXml prepared{ text, plan.cutAttributes, plan.cutElements };
+    if (!plan.cuts.empty())
+    {
+        const std::string_view whole(text.toRawUTF8());
+        std::string kept;
+        kept.reserve(whole.size());
+        size_t at = 0;
+        for (const auto& [from, to] : plan.cuts)
+        {
+            kept.append(whole.substr(at, from - at));
+            at = to;
+        }
+        kept.append(whole.substr(at));
+        prepared.text = juce::String::fromUTF8(kept.data(), (int)kept.size());
+    }
+    return prepared;
+}
+
+std::unique_ptr<juce::XmlElement> parseStoredXml(const juce::String& xmlText, const juce::String& reader)
+{
+    const auto prepared = prepareStoredXml(xmlText);
+    if (!prepared.has_value())
         return {};
-    return juce::parseXML(withoutDoctypeOrInnerInstructions(text));
+
+    if (prepared->cutAttributes > 0 || prepared->cutElements > 0)
+        PluginLog::instance().log(PluginLog::Warn,
+                                  (reader.isNotEmpty() ? reader : juce::String("parseStoredXml")) +
+                                      ": dropped " + juce::String(prepared->cutAttributes) +
+                                      " attributes and " + juce::String(prepared->cutElements) +
+                                      " elements beyond what a state or preset holds.");
+    return juce::parseXML(prepared->text);
 }
 
 std::unique_ptr<juce::XmlElement> parseStoredXmlRootTag(const char* data, size_t size)
@@ -218,7 +282,13 @@ std::unique_ptr<juce::XmlElement> parseStoredXmlRootTag(const char* data, size_t
                 if (tag.back() != '/')
                     tag += '/';
                 tag += '>';
-                return juce::parseXML(asValidText(tag.data(), tag.size()));
+                const auto text = asValidText(tag.data(), tag.size());
+                if (readsAsOneTag(tag))
+                    return juce::parseXML(text);
+                // Through the same checks: JUCE need not end the tag where
+                // this search does.
+                const auto prepared = prepareStoredXml(text);
+                return prepared.has_value() ? juce::parseXML(prepared->text) : nullptr;
             }
         }
         return {};
@@ -226,12 +296,13 @@ std::unique_ptr<juce::XmlElement> parseStoredXmlRootTag(const char* data, size_t
     return {};
 }
 
-std::unique_ptr<juce::XmlElement> parseStoredXmlFile(const juce::File& file)
+std::unique_ptr<juce::XmlElement> parseStoredXmlFile(const juce::File& file, const juce::String& reader)
 {
-    return parseStoredXml(file.loadFileAsString());
+    return parseStoredXml(file.loadFileAsString(), reader);
 }
 
-std::unique_ptr<juce::XmlElement> parseStoredXmlBlob(const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> parseStoredXmlBlob(const void* data, int sizeInBytes,
+                                                     const juce::String& reader)
 {
     // "VC2!" read as a little-endian 32-bit number, as JUCE writes it.
     constexpr juce::uint32 magic = 0x21324356;
@@ -247,7 +318,7 @@ std::unique_ptr<juce::XmlElement> parseStoredXmlBlob(const void* data, int sizeI
     // straight from the pointer it is given.
     const auto size = juce::jmin(sizeInBytes - 8, length);
     const juce::MemoryBlock text(juce::addBytesToPointer(data, 8), (size_t)size);
-    return parseStoredXml(juce::String::createStringFromData(text.getData(), size));
+    return parseStoredXml(juce::String::createStringFromData(text.getData(), size), reader);
 }
 
 } // namespace tq

@@ -68,7 +68,7 @@ CheckedPreset checkPreset(const juce::XmlElement* xml, const juce::Identifier& s
     }
 
     result.rootTag = xml->getTagName();
-    if (!xml->hasTagName(stateType.toString()))
+    if (xml->getTagName() != stateType.toString()) // exactly: JUCE's hasTagName ignores case
     {
         result.problem = PresetProblem::wrongRootTag;
         return result;
@@ -225,7 +225,7 @@ void TarquellProcessor::loadPresetFromXml(const juce::String& xmlText)
         return;
     }
 
-    const auto xml = tq::parseStoredXml(xmlText);
+    const auto xml = tq::parseStoredXml(xmlText, "loadPresetFromXml");
     auto preset = checkPreset(xml.get(), apvts.state.getType());
     switch (preset.problem)
     {
@@ -273,7 +273,7 @@ void TarquellProcessor::loadUserPreset(const juce::String& name)
         return;
     }
 
-    const auto xml = tq::parseStoredXmlFile(file);
+    const auto xml = tq::parseStoredXmlFile(file, "loadUserPreset");
     auto preset = checkPreset(xml.get(), apvts.state.getType());
     switch (preset.problem)
     {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,28 @@ juce::StringArray splitAtCommas(const juce::String& text)
     juce::StringArray parts;
     parts.addTokens(text, ",", "");
     return parts;
+}
+
+// The editor keeps the points of a curve at least 0.001 apart, so no curve it
+// makes has more than about a thousand; a stored curve is read up to this
+// many points. (Fitting tensions costs a few microseconds a point: a crafted
+// curve of hundreds of thousands would stall the load.)
+constexpr int maxStoredCurvePoints = 4096;
+
+// The curve text up to its maxStoredCurvePoints-th point, or nothing when it
+// is not longer.
+std::optional<juce::String> curveTextBeyondLimit(const juce::String& text)
+{
+    const std::string_view bytes(text.toRawUTF8());
+    size_t at = 0;
+    for (int separators = 0; separators < maxStoredCurvePoints; ++separators)
+    {
+        at = bytes.find(';', at);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        ++at;
+    }
+    return juce::String::fromUTF8(bytes.data(), (int)at - 1);
 }
 
 float storedFloat(const juce::String& text, float fallback)
@@ -82,7 +106,7 @@ void TarquellProcessor::setStateInformation(const void* data, int sizeInBytes)
         return;
     }
 
-    const auto xml = tq::parseStoredXmlBlob(data, sizeInBytes);
+    const auto xml = tq::parseStoredXmlBlob(data, sizeInBytes, "setStateInformation");
     if (xml == nullptr)
     {
         log.log(tq::PluginLog::Error, juce::String::fromUTF8("setStateInformation: XML parse failed (size=") +
@@ -92,7 +116,8 @@ void TarquellProcessor::setStateInformation(const void* data, int sizeInBytes)
         return;
     }
 
-    if (!xml->hasTagName(apvts.state.getType().toString()))
+    // Compared exactly: JUCE's hasTagName ignores case.
+    if (xml->getTagName() != apvts.state.getType().toString())
     {
         log.log(tq::PluginLog::Error, "setStateInformation: unexpected root tag '" + xml->getTagName() +
                                           juce::String::fromUTF8("' \xe2\x80\x94 keeping current state."));
@@ -259,7 +284,14 @@ void TarquellProcessor::readTableAttributes(const juce::ValueTree& state)
         auto& lfo = lfos[(size_t)n - 1];
         if (state.hasProperty(lfoAttribute(n, "Curve")))
         {
-            lfo.setCurveFromString(state[lfoAttribute(n, "Curve")].toString());
+            const auto text = state[lfoAttribute(n, "Curve")].toString();
+            const auto bounded = curveTextBeyondLimit(text);
+            if (bounded.has_value())
+                tq::PluginLog::instance().log(
+                    tq::PluginLog::Warn, "readTableAttributes: lfo" + juce::String(n) +
+                                             "Curve holds more than " + juce::String(maxStoredCurvePoints) +
+                                             " points; the rest are dropped.");
+            lfo.setCurveFromString(bounded.value_or(text));
         }
         else if (state.hasProperty(lfoAttribute(n, "Table")))
         {
