@@ -173,18 +173,22 @@ bool isStrictUtf8(const unsigned char* p, size_t size)
     return true;
 }
 
-// Text from bytes: UTF-8 when they are strictly that, else Windows-1252 as
-// JUCE reads files that are not UTF-8. Either way only valid UTF-8 reaches
-// JUCE's strings and reader.
-juce::String asValidText(const char* bytes, size_t size)
+// Bytes read as Windows-1252, as JUCE reads files that are not UTF-8.
+juce::String fromWindows1252(const char* bytes, size_t size)
 {
-    if (isStrictUtf8(reinterpret_cast<const unsigned char*>(bytes), size))
-        return juce::String::fromUTF8(bytes, (int)size);
-
     std::vector<juce::juce_wchar> unicode(size + 1, 0);
     for (size_t i = 0; i < size; ++i)
         unicode[i] = juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage((juce::uint8)bytes[i]);
     return juce::String(juce::CharPointer_UTF32(unicode.data()));
+}
+
+// Text from bytes: UTF-8 when they are strictly that, else Windows-1252.
+// Either way only valid UTF-8 reaches JUCE's strings and reader.
+juce::String asValidText(const char* bytes, size_t size)
+{
+    return isStrictUtf8(reinterpret_cast<const unsigned char*>(bytes), size)
+               ? juce::String::fromUTF8(bytes, (int)size)
+               : fromWindows1252(bytes, size);
 }
 // Whether JUCE reads a start tag found by the search below as that one tag
 // with few attributes: it can read past the tag's end only through an entity
@@ -203,7 +207,7 @@ std::optional<PreparedXml> prepareStoredXml(const juce::String& xmlText)
     const auto size = std::strlen(bytes);
     const auto text = withoutDoctypeOrInnerInstructions(
         isStrictUtf8(reinterpret_cast<const unsigned char*>(bytes), size) ? xmlText
-                                                                          : asValidText(bytes, size));
+                                                                          : fromWindows1252(bytes, size));
 
     XmlReadLimits limits;
     limits.maxDepth = maxStoredXmlDepth;
